@@ -1,0 +1,1 @@
+"""Shared pytest configuration for the end-to-end tests of the extension module."""
