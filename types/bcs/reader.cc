@@ -1,5 +1,6 @@
 #include "types/bcs/reader.h"
 
+#include "common/encoding/uleb128.h"
 #include "types/bcs/utf8.h"
 
 namespace veln::types::bcs {
@@ -39,17 +40,10 @@ ReadResult<bool> Reader::Bool() {
 }
 
 ReadResult<std::uint32_t> Reader::Uleb128() {
-  std::uint64_t value = 0;
-  for (int shift = 0; shift < 35; shift += 7) {
-    VELN_TRY(std::uint8_t byte, U8());
-    value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
-    if ((byte & 0x80) == 0) {
-      if (shift > 0 && byte == 0) return Err(Error("ULEB128 encoding was not minimal in size"));
-      if (value > 0xffffffffu) break;
-      return static_cast<std::uint32_t>(value);
-    }
-  }
-  return Err(Error("ULEB128-encoded integer did not fit in the target size"));
+  auto read = ReadUleb128(remaining_);
+  if (!read.ok()) return Err(Error(std::string(Message(read.error()))));
+  remaining_ = remaining_.subspan(read->length);
+  return read->value;
 }
 
 ReadResult<std::uint32_t> Reader::Length() {

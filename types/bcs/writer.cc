@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/encoding/uleb128.h"
+
 namespace veln::types::bcs {
 
 void Writer::U128(unsigned __int128 value) {
@@ -16,14 +18,8 @@ void Writer::LittleEndian(std::uint64_t value, int width) {
 }
 
 void Writer::Uleb128(std::uint32_t value) {
-  std::array<std::uint8_t, 5> bytes{};
-  std::size_t n = 0;
-  do {
-    std::uint8_t group = value & 0x7f;
-    value >>= 7;
-    bytes[n++] = group | (value != 0 ? 0x80 : 0);
-  } while (value != 0);
-  Raw({bytes.data(), n});
+  const Uleb128Bytes encoded(value);
+  Raw(encoded.bytes());
 }
 
 void Writer::Length(std::size_t length) {
