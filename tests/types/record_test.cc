@@ -160,6 +160,17 @@ TEST(RecordBackends, WriterRefusesNestingBeyondTheDepthBudget) {
   EXPECT_TRUE(bcs::Encode(root).ok());
 }
 
+TEST(RecordBackends, ReaderRefusesNestingBeyondTheDepthBudget) {
+  // Each level is the record's container and a one-element list: 0x01 per level, 0x00 at the tip.
+  std::vector<std::uint8_t> input(500, 0x01);
+  input.push_back(0x00);
+  auto deep = bcs::Decode<Nested>(input);
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().message(), "exceeded max container depth while entering: Nested");
+  input.erase(input.begin());
+  EXPECT_TRUE(bcs::Decode<Nested>(input).ok());
+}
+
 struct ReadCase {
   std::vector<std::uint8_t> input;
   std::string error;  // empty: decodes
