@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Writes the C++ tables of independently computed Base58 and Bech32/Bech32m texts.
+"""Writes the C++ tables of independently computed Base58 and Bech32/Bech32m texts and UTF-8 verdicts.
 
 Base58 uses Python's big integers; Bech32 follows the reference algorithm of BIP-173 (and the
-Bech32m constant of BIP-350). Inputs come from a fixed seed, so the table is reproducible.
+Bech32m constant of BIP-350); UTF-8 validity is Python's strict decoder. Inputs come from a fixed seed, so the table is reproducible.
 """
 import random
 import sys
@@ -58,6 +58,21 @@ def main() -> None:
     for hrp, size in [("velnprivkey", 33), ("velnprivkey", 33), ("a", 0), ("a", 1), ("bc", 20), ("x", 50)]:
         d = bytes([0]) + bytes(rng.randrange(256) for _ in range(size - 1)) if size else b""
         out.append(f'  {{"{hrp}", "{d.hex()}", "{bech32(hrp, d, BECH32)}", "{bech32(hrp, d, BECH32M)}"}},')
+    out.append("};")
+
+    def utf8_valid(d: bytes) -> bool:
+        try:
+            d.decode("utf-8")
+            return True
+        except UnicodeDecodeError:
+            return False
+
+    lead = [0x00, 0x41, 0x7F, 0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF]
+    cont = [0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0]
+    samples = [bytes([rng.choice(lead)] + [rng.choice(cont) for _ in range(rng.randrange(4))]) for _ in range(300)]
+    samples += [bytes(rng.randrange(256) for _ in range(rng.randrange(1, 6))) for _ in range(200)]
+    out += ["struct Utf8Vector { const char* hex; bool valid; };", "inline const Utf8Vector kUtf8Vectors[] = {"]
+    out += [f'  {{"{d.hex()}", {str(utf8_valid(d)).lower()}}},' for d in samples]
     out.append("};")
     with open(sys.argv[1], "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
