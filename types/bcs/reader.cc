@@ -1,7 +1,7 @@
 #include "types/bcs/reader.h"
 
 #include "common/encoding/uleb128.h"
-#include "types/bcs/utf8.h"
+#include "common/encoding/utf8.h"
 
 namespace veln::types::bcs {
 
