@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include "common/encoding/base58.h"
 #include "sdk/keys/sodium_ready.h"
 
 namespace veln::sdk::crypto_utils {
@@ -11,6 +12,10 @@ Digest32 Commitment(std::span<const std::uint8_t> data) {
   Digest32 digest;
   crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
   return digest;
+}
+
+std::string CommitmentBase58(std::span<const std::uint8_t> data) {
+  return Base58Encode(Commitment(data));
 }
 
 }  // namespace veln::sdk::crypto_utils

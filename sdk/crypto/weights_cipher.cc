@@ -47,7 +47,7 @@ std::vector<std::uint8_t> Transform(std::span<const std::uint8_t> input, Weights
 
 EncryptedWeights EncryptWeights(std::span<const std::uint8_t> plaintext,
                                 std::optional<WeightsKey> key) {
-  keys::SecureBytes used(kWeightsKeyBytes);
+  SecureBytes used(kWeightsKeyBytes);
   if (key) {
     std::copy(key->begin(), key->end(), used.data());
   } else {

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "sdk/keys/secure_buffer.h"
+#include "common/secure_bytes.h"
 
 namespace veln::sdk::crypto_utils {
 
@@ -20,7 +20,7 @@ using WeightsKey = std::span<const std::uint8_t, kWeightsKeyBytes>;
 
 struct EncryptedWeights {
   std::vector<std::uint8_t> ciphertext;
-  keys::SecureBytes key;  // the key used: the given one, or 32 fresh random bytes
+  SecureBytes key;  // the key used: the given one, or 32 fresh random bytes
 };
 
 EncryptedWeights EncryptWeights(std::span<const std::uint8_t> plaintext,

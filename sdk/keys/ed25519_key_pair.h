@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "common/result.h"
-#include "sdk/keys/secure_buffer.h"
+#include "common/secure_bytes.h"
+#include "types/crypto/crypto_error.h"
 
 namespace veln::keys {
 
@@ -18,13 +18,15 @@ class Ed25519KeyPair {
   static constexpr std::size_t kSecretBytes = 32;
   using PublicKey = std::array<std::uint8_t, 32>;
 
-  // The pair of a 32-byte secret. Any other length fails with the key library's text
-  // "Invalid value was given to the function".
-  static Result<Ed25519KeyPair, std::string> FromSecret(std::span<const std::uint8_t> secret);
+  // The pair of a 32-byte secret; any other length fails with InvalidInput.
+  static Result<Ed25519KeyPair, types::CryptoError> FromSecret(std::span<const std::uint8_t> secret);
 
-  std::span<const std::uint8_t> secret() const { return secret_.span(); }
+  Ed25519KeyPair(Ed25519KeyPair&&) = default;
+  Ed25519KeyPair& operator=(Ed25519KeyPair&&) = default;
+
+  std::span<const std::uint8_t> secret() const { return secret_; }
   const PublicKey& public_key() const { return public_key_; }
-  Ed25519KeyPair Copy() const { return Ed25519KeyPair(secret_.Clone(), public_key_); }
+  Ed25519KeyPair Copy() const { return Ed25519KeyPair(secret_, public_key_); }
 
  private:
   Ed25519KeyPair(SecureBytes secret, const PublicKey& public_key)

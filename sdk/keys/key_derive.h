@@ -6,7 +6,6 @@
 // to the caller (in a wiping buffer).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,26 +13,23 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "common/secure_bytes.h"
 #include "sdk/keys/derivation_path.h"
 #include "sdk/keys/ed25519_key_pair.h"
 #include "sdk/keys/key_derive_error.h"
-#include "sdk/keys/secure_buffer.h"
+#include "sdk/keys/secret_text.h"
 #include "sdk/keys/signature_scheme.h"
+#include "types/base/address.h"
 
 namespace veln::keys {
 
-// The account address of a key: Blake2b-256 over the scheme flag 0x00 and the public key.
-using AccountAddress = std::array<std::uint8_t, 32>;
-
-AccountAddress AddressOf(const Ed25519KeyPair& key_pair);
-
 struct DerivedKey {
-  AccountAddress address;
+  types::VelnAddress address;  // of the public key
   Ed25519KeyPair key_pair;
 };
 
 struct GeneratedKey {
-  AccountAddress address;
+  types::VelnAddress address;
   Ed25519KeyPair key_pair;
   SignatureScheme scheme;
   SecureBytes phrase;  // the new phrase: list words joined by single spaces

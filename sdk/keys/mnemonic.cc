@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "sdk/keys/bip39_words.h"
 #include "sdk/keys/internal_failure.h"
@@ -22,6 +23,9 @@ constexpr std::size_t kLongestWord = 8;
 constexpr int kSeedRounds = 2048;
 constexpr std::size_t kSeedBytes = 64;
 constexpr std::array<std::size_t, 5> kWordCounts = {12, 15, 18, 21, 24};
+
+// The 11-bit list values of a phrase's words: secret, since they spell out the entropy.
+using WordValues = std::vector<std::uint16_t, WipingAllocator<std::uint16_t>>;
 
 bool IsPhraseLength(std::size_t words) {
   return std::find(kWordCounts.begin(), kWordCounts.end(), words) != kWordCounts.end();
@@ -102,21 +106,20 @@ class WordSplitter {
 
 std::optional<std::uint16_t> LookUpWord(const Word& word) {
   if (word.code_points > kMaxWordCodePoints) return std::nullopt;
-  const SecureBytes normalized = NfkdText(word.text);
-  return FindBip39Word(AsText(normalized));
+  return FindBip39Word(AsText(NfkdText(word.text)));
 }
 
 // The list values of the first 24 words and the number of words; the first word not in the list
 // fails, wherever it stands.
-Result<std::pair<SecureBuffer<std::uint16_t>, std::size_t>, MnemonicError> LookUpWords(
-    std::string_view phrase) {
-  auto values = SecureBuffer<std::uint16_t>::WithCapacity(kWordCounts.back());
+Result<std::pair<WordValues, std::size_t>, MnemonicError> LookUpWords(std::string_view phrase) {
+  WordValues values;
+  values.reserve(kWordCounts.back());
   std::size_t count = 0;
   WordSplitter splitter(phrase);
   while (const auto word = splitter.Next()) {
     const std::optional<std::uint16_t> value = LookUpWord(*word);
     if (!value) return Err(MnemonicError{MnemonicError::Kind::kInvalidWord, count});
-    if (values.size() < values.capacity()) values.Append(*value);
+    if (values.size() < kWordCounts.back()) values.push_back(*value);
     ++count;
   }
   return std::pair{std::move(values), count};
@@ -148,14 +151,15 @@ SecureBytes MnemonicFromEntropy(std::span<const std::uint8_t> entropy) {
   const std::size_t words = entropy.size() * 3 / 4;
   if (entropy.size() % 4 != 0 || !IsPhraseLength(words)) InternalFailure("BIP-39 entropy of a wrong size");
   // The entropy followed by the checksum byte shifted to the top: 11 * words bits in all.
-  SecureBytes bits = SecureBytes::WithCapacity(entropy.size() + 1);
-  bits.Append(entropy);
-  bits.Append(static_cast<std::uint8_t>(ChecksumBits(entropy, words) << (8 - words / 3)));
+  SecureBytes bits(entropy.begin(), entropy.end());
+  bits.push_back(static_cast<std::uint8_t>(ChecksumBits(entropy, words) << (8 - words / 3)));
 
-  SecureBytes phrase = SecureBytes::WithCapacity(words * (kLongestWord + 1));
+  SecureBytes phrase;
+  phrase.reserve(words * (kLongestWord + 1));
   for (std::size_t w = 0; w < words; ++w) {
-    if (w > 0) phrase.Append(static_cast<std::uint8_t>(' '));
-    phrase.Append(AsBytes(kBip39EnglishWords[ReadWordBits(bits, w)]));
+    if (w > 0) phrase.push_back(' ');
+    const std::span<const std::uint8_t> word = AsBytes(kBip39EnglishWords[ReadWordBits(bits, w)]);
+    phrase.insert(phrase.end(), word.begin(), word.end());
   }
   return phrase;
 }
@@ -164,7 +168,7 @@ SecureBytes GenerateMnemonic(PhraseLength length) {
   EnsureSodium();
   SecureBytes entropy(length.entropy_bytes());
   randombytes_buf(entropy.data(), entropy.size());
-  return MnemonicFromEntropy(entropy.span());
+  return MnemonicFromEntropy(entropy);
 }
 
 Result<SecureBytes, MnemonicError> MnemonicToEntropy(std::string_view phrase) {
@@ -175,9 +179,9 @@ Result<SecureBytes, MnemonicError> MnemonicToEntropy(std::string_view phrase) {
   SecureBytes bits((words * kBitsPerWord + 7) / 8);
   for (std::size_t w = 0; w < words; ++w) WriteWordBits(bits, w, values[w]);
   const std::size_t entropy_bytes = PhraseLength{words}.entropy_bytes();
-  SecureBytes entropy = SecureBytes::CopyOf(bits.span().first(entropy_bytes));
+  SecureBytes entropy(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(entropy_bytes));
   const std::uint8_t stored_checksum = static_cast<std::uint8_t>(bits[entropy_bytes] >> (8 - words / 3));
-  if (stored_checksum != ChecksumBits(entropy.span(), words)) {
+  if (stored_checksum != ChecksumBits(entropy, words)) {
     return Err(MnemonicError{MnemonicError::Kind::kInvalidChecksum});
   }
   return entropy;
@@ -187,9 +191,8 @@ SecureBytes MnemonicToSeed(std::string_view phrase, std::string_view passphrase)
   static constexpr std::string_view kSaltPrefix = "mnemonic";
   const SecureBytes normalized_phrase = NfkdText(phrase);
   const SecureBytes normalized_passphrase = NfkdText(passphrase);
-  SecureBytes salt = SecureBytes::WithCapacity(kSaltPrefix.size() + normalized_passphrase.size());
-  salt.Append(AsBytes(kSaltPrefix));
-  salt.Append(normalized_passphrase.span());
+  SecureBytes salt(kSaltPrefix.begin(), kSaltPrefix.end());
+  salt.insert(salt.end(), normalized_passphrase.begin(), normalized_passphrase.end());
 
   SecureBytes seed(kSeedBytes);
   if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(normalized_phrase.data()),

@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "sdk/keys/secure_buffer.h"
+#include "common/secure_bytes.h"
+#include "sdk/keys/secret_text.h"
 
 namespace veln::keys {
 

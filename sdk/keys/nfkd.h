@@ -1,12 +1,12 @@
 // Unicode NFKD of secret text (phrase words, passphrases), computed with ICU into wiping buffers
-// only: every intermediate UTF-16 and UTF-8 copy lives in a SecureBuffer sized so that ICU never has
-// to allocate one of its own. Bytes that are not valid UTF-8 become U+FFFD.
+// only: every intermediate UTF-16 and UTF-8 copy is sized up front so that ICU writes into it and
+// never allocates a copy of its own. Bytes that are not valid UTF-8 become U+FFFD.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "sdk/keys/secure_buffer.h"
+#include "common/secure_bytes.h"
 
 namespace veln::keys {
 

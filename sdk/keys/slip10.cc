@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sdk/keys/internal_failure.h"
+#include "sdk/keys/secret_text.h"
 
 namespace veln::keys {
 namespace {
@@ -21,17 +22,18 @@ ExtendedKey HmacSplit(std::span<const std::uint8_t> key, std::span<const std::ui
       length != 2 * kHalf) {
     InternalFailure("HMAC-SHA512 failed");
   }
-  return {SecureBytes::CopyOf(mac.span().first(kHalf)),
-          SecureBytes::CopyOf(mac.span().subspan(kHalf, kHalf))};
+  return {SecureBytes(mac.begin(), mac.begin() + kHalf),
+          SecureBytes(mac.begin() + kHalf, mac.begin() + 2 * kHalf)};
 }
 
 // data = 0x00 || parent key || child number (big-endian), keyed with the parent chain code.
 ExtendedKey HardenedChild(const ExtendedKey& parent, std::uint32_t child) {
-  SecureBytes data = SecureBytes::WithCapacity(1 + kHalf + 4);
-  data.Append(0x00);
-  data.Append(parent.key.span());
-  for (const int shift : {24, 16, 8, 0}) data.Append(static_cast<std::uint8_t>(child >> shift));
-  return HmacSplit(parent.chain_code.span(), data.span());
+  SecureBytes data;
+  data.reserve(1 + kHalf + 4);
+  data.push_back(0x00);
+  data.insert(data.end(), parent.key.begin(), parent.key.end());
+  for (const int shift : {24, 16, 8, 0}) data.push_back(static_cast<std::uint8_t>(child >> shift));
+  return HmacSplit(parent.chain_code, data);
 }
 
 }  // namespace

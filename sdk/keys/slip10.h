@@ -7,7 +7,7 @@
 #include <span>
 
 #include "sdk/keys/derivation_path.h"
-#include "sdk/keys/secure_buffer.h"
+#include "common/secure_bytes.h"
 
 namespace veln::keys {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/encoding/base58.h"
 #include "sdk/crypto/commitment.h"
 #include "sdk/crypto/weights_cipher.h"
 #include "tests/keys/oracle_client.h"
@@ -43,6 +44,17 @@ TEST(Commitment, PublishedValues) {
   EXPECT_EQ(Hex(Commitment({})), "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
 }
 
+TEST(Commitment, Base58TextDecodesToTheDigest) {
+  for (const std::size_t size : kSizes) {
+    const std::vector<std::uint8_t> data = Pattern(size, 5);
+    const std::string text = CommitmentBase58(data);
+    EXPECT_LE(text.size(), 44u);
+    const auto decoded = Base58Decode(text);
+    ASSERT_TRUE(decoded.ok()) << text;
+    EXPECT_EQ(Hex(*decoded), Hex(Commitment(data))) << size;
+  }
+}
+
 TEST(WeightsCipher, AgreesWithAes256CtrOfPythonCryptography) {
   const std::vector<std::uint8_t> key = Pattern(32, 0x5a);
   std::vector<OracleRow> requests;
@@ -53,7 +65,7 @@ TEST(WeightsCipher, AgreesWithAes256CtrOfPythonCryptography) {
     const std::vector<std::uint8_t> plaintext = Pattern(kSizes[i], 9);
     const EncryptedWeights encrypted = EncryptWeights(plaintext, KeyOf(key));
     EXPECT_EQ(Hex(encrypted.ciphertext), rows[i][0]);
-    EXPECT_EQ(Hex(encrypted.key.span()), Hex(key));
+    EXPECT_EQ(Hex(encrypted.key), Hex(key));
     EXPECT_EQ(DecryptWeights(encrypted.ciphertext, KeyOf(key)), plaintext);
   }
 }
@@ -74,7 +86,7 @@ TEST(WeightsCipher, FreshKeysAreRandomAndDecrypt) {
   const EncryptedWeights a = EncryptWeights(plaintext, std::nullopt);
   const EncryptedWeights b = EncryptWeights(plaintext, std::nullopt);
   ASSERT_EQ(a.key.size(), kWeightsKeyBytes);
-  EXPECT_NE(Hex(a.key.span()), Hex(b.key.span()));
+  EXPECT_NE(Hex(a.key), Hex(b.key));
   EXPECT_NE(a.ciphertext, b.ciphertext);
   EXPECT_EQ(a.ciphertext.size(), plaintext.size());
   EXPECT_EQ(DecryptWeights(a.ciphertext, WeightsKey(a.key.data(), kWeightsKeyBytes)), plaintext);

@@ -42,12 +42,12 @@ TEST(KeyDerive, GeneratedPhrasesGiveTheKeysAnIndependentComputationGives) {
     // rows: seed, key, chain code, public key, address
     EXPECT_EQ(Hex(key.key_pair.secret()), rows[i][1]);
     EXPECT_EQ(Hex(key.key_pair.public_key()), rows[i][3]);
-    EXPECT_EQ(Hex(key.address), rows[i][4]);
+    EXPECT_EQ(Hex(key.address.bytes()), rows[i][4]);
 
     const auto from_phrase = KeyPairFromMnemonic("  " + phrase + "\n");
     ASSERT_TRUE(from_phrase.ok()) << from_phrase.error();
     EXPECT_EQ(Hex(from_phrase->key_pair.secret()), rows[i][1]);
-    EXPECT_EQ(Hex(from_phrase->address), rows[i][4]);
+    EXPECT_EQ(Hex(from_phrase->address.bytes()), rows[i][4]);
   }
 }
 
@@ -61,7 +61,7 @@ TEST(KeyDerive, FixedPhraseAndCompatibilityFormsMatchPythonMnemonic) {
     const auto key = KeyPairFromMnemonic(text);
     ASSERT_TRUE(key.ok()) << key.error();
     EXPECT_EQ(Hex(key->key_pair.secret()), rows[0][1]);
-    EXPECT_EQ(Hex(key->address), rows[0][4]);
+    EXPECT_EQ(Hex(key->address.bytes()), rows[0][4]);
   }
   EXPECT_EQ(rows[1], rows[0]);
 }
@@ -117,7 +117,7 @@ TEST(KeyDerive, GenerateNewKeyUsesTheGivenPath) {
                             {"mnemonic-key", HexOfText(AsText(key->phrase)),
                              HexOfText("m/44'/784'/1'/0'/7'")}}));
   EXPECT_EQ(Hex(key->key_pair.secret()), rows[0][1]);
-  EXPECT_EQ(Hex(key->address), rows[0][4]);
+  EXPECT_EQ(Hex(key->address.bytes()), rows[0][4]);
 }
 
 struct PathCase {
@@ -191,16 +191,17 @@ TEST(KeyDeriveError, DebugTextQuotesWithEscapes) {
 }
 
 TEST(Ed25519KeyPair, SecretsOfThirtyTwoBytesOnly) {
-  EXPECT_EQ(Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(31)).error(),
+  EXPECT_EQ(Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(31)).error().message(),
             "Invalid value was given to the function");
-  EXPECT_EQ(Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(33)).error(),
+  EXPECT_EQ(Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(33)).error().message(),
             "Invalid value was given to the function");
   const auto zero = Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(32));
   ASSERT_TRUE(zero.ok());
   // The Ed25519 public key of the all-zero secret (as PyNaCl computes it).
   EXPECT_EQ(Hex(zero->public_key()), "3b6a27bcceb6a42d62a3a8d02a6f0d73653215771de243a63ac048a18b59da29");
   const Ed25519KeyPair copy = zero->Copy();
-  EXPECT_EQ(AddressOf(copy), AddressOf(*zero));
+  EXPECT_EQ(Hex(copy.public_key()), Hex(zero->public_key()));
+  EXPECT_EQ(Hex(copy.secret()), Hex(zero->secret()));
   EXPECT_NE(copy.secret().data(), zero->secret().data());
 }
 

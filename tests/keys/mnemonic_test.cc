@@ -49,8 +49,8 @@ TEST(Mnemonic, PhrasesAndSeedsMatchPythonMnemonicForEveryLength) {
     EXPECT_EQ(HexOfText(AsText(phrase)), rows[i][0]);
     const auto recovered = MnemonicToEntropy(AsText(phrase));
     ASSERT_TRUE(recovered.ok()) << recovered.error().DebugText();
-    EXPECT_EQ(Hex(recovered->span()), Hex(entropy));
-    EXPECT_EQ(Hex(MnemonicToSeed(AsText(phrase), "").span()), rows[i][1]);
+    EXPECT_EQ(Hex(*recovered), Hex(entropy));
+    EXPECT_EQ(Hex(MnemonicToSeed(AsText(phrase), "")), rows[i][1]);
   }
 }
 
@@ -80,9 +80,9 @@ TEST(Mnemonic, SeedNormalisesPhraseAndPassphraseLikePythonMnemonic) {
   }
   VELN_RUN_ORACLE(rows, requests);
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(Hex(MnemonicToSeed(cases[i].first, cases[i].second).span()), rows[i][0]) << i;
+    EXPECT_EQ(Hex(MnemonicToSeed(cases[i].first, cases[i].second)), rows[i][0]) << i;
   }
-  EXPECT_EQ(Hex(MnemonicToSeed(kValid12, "TREZOR").span()),
+  EXPECT_EQ(Hex(MnemonicToSeed(kValid12, "TREZOR")),
             "c55257c360c07c72029aebc1b53c05ed0362ada38ead3e3e9efa3708e53495531f09a6987599d18264c1e1"
             "c92f2cf141630c7a3c4ab7c81b2f001698e7463b04");
 }
@@ -97,7 +97,7 @@ TEST(Mnemonic, WhitespaceAndCompatibilityFormsAreNormalisedCaseIsNot) {
        }) {
     const auto entropy = MnemonicToEntropy(variant);
     ASSERT_TRUE(entropy.ok()) << variant << ": " << entropy.error().DebugText();
-    EXPECT_EQ(Hex(entropy->span()), Hex(expected->span()));
+    EXPECT_EQ(Hex(*entropy), Hex(*expected));
   }
 }
 

@@ -77,9 +77,9 @@ void ExpectVectors(const char* seed_hex, const std::vector<Vector>& vectors) {
     ASSERT_TRUE(path);
     const std::optional<ExtendedKey> key = Slip10DeriveEd25519(seed, *path);
     ASSERT_TRUE(key);
-    EXPECT_EQ(Hex(key->chain_code.span()), v.chain_code);
-    EXPECT_EQ(Hex(key->key.span()), v.private_key);
-    const auto pair = Ed25519KeyPair::FromSecret(key->key.span());
+    EXPECT_EQ(Hex(key->chain_code), v.chain_code);
+    EXPECT_EQ(Hex(key->key), v.private_key);
+    const auto pair = Ed25519KeyPair::FromSecret(key->key);
     ASSERT_TRUE(pair.ok());
     EXPECT_EQ("00" + Hex(pair->public_key()), v.public_key);
   }
@@ -102,8 +102,8 @@ TEST(Slip10, MatchesAnIndependentComputation) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto key = Slip10DeriveEd25519(FromHex(cases[i].first), *ParseDerivationPath(cases[i].second));
     ASSERT_TRUE(key);
-    EXPECT_EQ(Hex(key->key.span()), rows[i][0]) << cases[i].second;
-    EXPECT_EQ(Hex(key->chain_code.span()), rows[i][1]) << cases[i].second;
+    EXPECT_EQ(Hex(key->key), rows[i][0]) << cases[i].second;
+    EXPECT_EQ(Hex(key->chain_code), rows[i][1]) << cases[i].second;
   }
 }
 
