@@ -54,7 +54,8 @@ EncryptedWeights EncryptWeights(std::span<const std::uint8_t> plaintext,
     keys::EnsureSodium();
     randombytes_buf(used.data(), used.size());
   }
-  std::vector<std::uint8_t> ciphertext = Transform(plaintext, WeightsKey(used.data(), kWeightsKeyBytes));
+  std::vector<std::uint8_t> ciphertext =
+      Transform(plaintext, WeightsKey(used.data(), kWeightsKeyBytes));
   return {std::move(ciphertext), std::move(used)};
 }
 

@@ -1,6 +1,6 @@
 // The BIP-39 English word list, compiled into the library from data/bip39/english.txt (the build
-// generates the table; nothing is read from disk at run time). Word i of the list encodes the 11-bit
-// value i. The list is in ascending byte order, which FindBip39Word relies on.
+// generates the table; nothing is read from disk at run time). Word i of the list encodes the
+// 11-bit value i. The list is in ascending byte order, which FindBip39Word relies on.
 #pragma once
 
 #include <array>

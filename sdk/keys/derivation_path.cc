@@ -14,7 +14,8 @@ std::optional<std::uint32_t> ParseLevel(std::string_view level) {
   std::uint32_t index = 0;
   const char* end = level.data() + level.size();
   const auto [stop, error] = std::from_chars(level.data(), end, index);
-  if (level.empty() || error != std::errc() || stop != end || index >= kHardened) return std::nullopt;
+  if (level.empty() || error != std::errc() || stop != end || index >= kHardened)
+    return std::nullopt;
   return hardened ? index | kHardened : index;
 }
 
@@ -42,7 +43,8 @@ std::optional<DerivationPath> ParseDerivationPath(std::string_view text) {
 
 Status<KeyDeriveError> CheckDerivableScheme(SignatureScheme scheme) {
   if (scheme == SignatureScheme::kEd25519) return {};
-  return Err(UnsupportedFeatureError("key derivation not supported " + std::string(DebugName(scheme))));
+  return Err(
+      UnsupportedFeatureError("key derivation not supported " + std::string(DebugName(scheme))));
 }
 
 Result<DerivationPath, KeyDeriveError> ValidatePath(SignatureScheme scheme,

@@ -1,6 +1,6 @@
 // Ed25519KeyPair: an Ed25519 key pair, the 32-byte secret seed and the 32-byte public key derived
-// from it (RFC 8032). The pair owns its secret, which is wiped when the pair is dropped; Copy() makes
-// an independent pair with its own wiping copy. A pair never changes after it is made.
+// from it (RFC 8032). The pair owns its secret, which is wiped when the pair is dropped; Copy()
+// makes an independent pair with its own wiping copy. A pair never changes after it is made.
 #pragma once
 
 #include <array>
@@ -19,7 +19,8 @@ class Ed25519KeyPair {
   using PublicKey = std::array<std::uint8_t, 32>;
 
   // The pair of a 32-byte secret; any other length fails with InvalidInput.
-  static Result<Ed25519KeyPair, types::CryptoError> FromSecret(std::span<const std::uint8_t> secret);
+  static Result<Ed25519KeyPair, types::CryptoError> FromSecret(
+      std::span<const std::uint8_t> secret);
 
   Ed25519KeyPair(Ed25519KeyPair&&) = default;
   Ed25519KeyPair& operator=(Ed25519KeyPair&&) = default;

@@ -1,6 +1,6 @@
-// KeyDeriveError: why a derivation path or a derived key was refused. It stands for the two kinds of
-// the chain's error enumeration that key derivation produces, and its DebugText() is the debug form
-// of that kind, which callers embed in their own messages:
+// KeyDeriveError: why a derivation path or a derived key was refused. It stands for the two kinds
+// of the chain's error enumeration that key derivation produces, and its DebugText() is the debug
+// form of that kind, which callers embed in their own messages:
 //   SignatureKeyGenError("Invalid path")
 //   UnsupportedFeatureError { error: "key derivation not supported BLS12381" }
 // It will be replaced by the chain's error record once that exists; the texts stay the same.

@@ -55,7 +55,8 @@ std::uint16_t ReadWordBits(const SecureBytes& bits, std::size_t word) {
 void WriteWordBits(SecureBytes& bits, std::size_t word, std::uint16_t value) {
   for (std::size_t k = 0; k < kBitsPerWord; ++k) {
     const std::size_t i = word * kBitsPerWord + k;
-    if ((value >> (kBitsPerWord - 1 - k)) & 1) bits[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+    if ((value >> (kBitsPerWord - 1 - k)) & 1)
+      bits[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
   }
 }
 
@@ -149,7 +150,8 @@ std::optional<PhraseLength> PhraseLengthFromText(std::optional<std::string_view>
 
 SecureBytes MnemonicFromEntropy(std::span<const std::uint8_t> entropy) {
   const std::size_t words = entropy.size() * 3 / 4;
-  if (entropy.size() % 4 != 0 || !IsPhraseLength(words)) InternalFailure("BIP-39 entropy of a wrong size");
+  if (entropy.size() % 4 != 0 || !IsPhraseLength(words))
+    InternalFailure("BIP-39 entropy of a wrong size");
   // The entropy followed by the checksum byte shifted to the top: 11 * words bits in all.
   SecureBytes bits(entropy.begin(), entropy.end());
   bits.push_back(static_cast<std::uint8_t>(ChecksumBits(entropy, words) << (8 - words / 3)));
@@ -174,13 +176,15 @@ SecureBytes GenerateMnemonic(PhraseLength length) {
 Result<SecureBytes, MnemonicError> MnemonicToEntropy(std::string_view phrase) {
   VELN_TRY(auto looked_up, LookUpWords(phrase));
   const auto& [values, words] = looked_up;
-  if (!IsPhraseLength(words)) return Err(MnemonicError{MnemonicError::Kind::kInvalidWordLength, words});
+  if (!IsPhraseLength(words))
+    return Err(MnemonicError{MnemonicError::Kind::kInvalidWordLength, words});
 
   SecureBytes bits((words * kBitsPerWord + 7) / 8);
   for (std::size_t w = 0; w < words; ++w) WriteWordBits(bits, w, values[w]);
   const std::size_t entropy_bytes = PhraseLength{words}.entropy_bytes();
   SecureBytes entropy(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(entropy_bytes));
-  const std::uint8_t stored_checksum = static_cast<std::uint8_t>(bits[entropy_bytes] >> (8 - words / 3));
+  const std::uint8_t stored_checksum =
+      static_cast<std::uint8_t>(bits[entropy_bytes] >> (8 - words / 3));
   if (stored_checksum != ChecksumBits(entropy, words)) {
     return Err(MnemonicError{MnemonicError::Kind::kInvalidChecksum});
   }

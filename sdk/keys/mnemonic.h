@@ -40,14 +40,15 @@ struct PhraseLength {
 // nullopt for any other text. Matched exactly, case-sensitively.
 std::optional<PhraseLength> PhraseLengthFromText(std::optional<std::string_view> text);
 
-// The phrase of `entropy`, which must be 16, 20, 24, 28 or 32 bytes (a programming error otherwise).
+// The phrase of `entropy`, which must be 16, 20, 24, 28 or 32 bytes (a programming error
+// otherwise).
 SecureBytes MnemonicFromEntropy(std::span<const std::uint8_t> entropy);
 
 // A phrase of `length` from fresh random entropy; the entropy is wiped before returning.
 SecureBytes GenerateMnemonic(PhraseLength length);
 
-// The entropy a phrase encodes, after checking its words, count and checksum. The phrase is split on
-// Unicode whitespace (leading, trailing and repeated whitespace do not matter) and each word is
+// The entropy a phrase encodes, after checking its words, count and checksum. The phrase is split
+// on Unicode whitespace (leading, trailing and repeated whitespace do not matter) and each word is
 // brought to NFKD before it is matched, case-sensitively, against the list. The normalised phrase
 // of an accepted one is MnemonicFromEntropy of the result.
 Result<SecureBytes, MnemonicError> MnemonicToEntropy(std::string_view phrase);

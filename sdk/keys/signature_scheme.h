@@ -1,5 +1,5 @@
-// The signature schemes a key-derivation call can be asked for. Only Ed25519 is derivable; the other
-// two exist so that a request for them is refused by name.
+// The signature schemes a key-derivation call can be asked for. Only Ed25519 is derivable; the
+// other two exist so that a request for them is refused by name.
 #pragma once
 
 #include <string_view>

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "sdk/keys/derivation_path.h"
 #include "common/secure_bytes.h"
+#include "sdk/keys/derivation_path.h"
 
 namespace veln::keys {
 

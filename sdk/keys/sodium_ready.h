@@ -1,6 +1,6 @@
 // libsodium has to be initialised once per process before its random generator and primitives are
-// used (it picks the implementations for this CPU and seeds the generator). EnsureSodium() does that
-// on first use; later calls cost one check. Failing to initialise is not recoverable.
+// used (it picks the implementations for this CPU and seeds the generator). EnsureSodium() does
+// that on first use; later calls cost one check. Failing to initialise is not recoverable.
 #pragma once
 
 #include <sodium.h>

@@ -26,7 +26,8 @@ TEST(Bip39Words, CommittedListHasThePublishedChecksum) {
   ASSERT_FALSE(list.empty()) << "VELN_BIP39_ENGLISH does not name the committed list";
   std::uint8_t digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(digest, reinterpret_cast<const std::uint8_t*>(list.data()), list.size());
-  EXPECT_EQ(testing::Hex(digest), "2f5eed53a4727b4bf8880d8f3f199efc90e58503646d9ff8eff3a2ed3b24dbda");
+  EXPECT_EQ(testing::Hex(digest),
+            "2f5eed53a4727b4bf8880d8f3f199efc90e58503646d9ff8eff3a2ed3b24dbda");
 }
 
 TEST(Bip39Words, CompiledTableIsTheCommittedList) {

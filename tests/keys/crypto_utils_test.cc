@@ -19,14 +19,18 @@ using keys::testing::OracleRow;
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
   std::vector<std::uint8_t> out(size);
-  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(seed + i * 131 + (i >> 8));
+  for (std::size_t i = 0; i < size; ++i)
+    out[i] = static_cast<std::uint8_t>(seed + i * 131 + (i >> 8));
   return out;
 }
 
 // Sizes around the 16-byte block and the 64-byte Blake2b block.
-const std::vector<std::size_t> kSizes = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 128, 129, 1000, 4099};
+const std::vector<std::size_t> kSizes = {0,  1,  15, 16,  17,  31,   32,  33,
+                                         63, 64, 65, 128, 129, 1000, 4099};
 
-WeightsKey KeyOf(const std::vector<std::uint8_t>& key) { return WeightsKey(key.data(), kWeightsKeyBytes); }
+WeightsKey KeyOf(const std::vector<std::uint8_t>& key) {
+  return WeightsKey(key.data(), kWeightsKeyBytes);
+}
 
 TEST(Commitment, IsBlake2b256) {
   std::vector<OracleRow> requests;
@@ -41,7 +45,8 @@ TEST(Commitment, PublishedValues) {
   const std::string abc = "abc";
   EXPECT_EQ(Hex(Commitment({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()})),
             "bddd813c634239723171ef3fee98579b94964e3bb1cb3e427262c8c068d52319");
-  EXPECT_EQ(Hex(Commitment({})), "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
+  EXPECT_EQ(Hex(Commitment({})),
+            "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
 }
 
 TEST(Commitment, Base58TextDecodesToTheDigest) {
@@ -58,7 +63,8 @@ TEST(Commitment, Base58TextDecodesToTheDigest) {
 TEST(WeightsCipher, AgreesWithAes256CtrOfPythonCryptography) {
   const std::vector<std::uint8_t> key = Pattern(32, 0x5a);
   std::vector<OracleRow> requests;
-  for (const std::size_t size : kSizes) requests.push_back({"aes-ctr", Hex(key), Hex(Pattern(size, 9))});
+  for (const std::size_t size : kSizes)
+    requests.push_back({"aes-ctr", Hex(key), Hex(Pattern(size, 9))});
   VELN_RUN_ORACLE(rows, requests);
   for (std::size_t i = 0; i < kSizes.size(); ++i) {
     SCOPED_TRACE(kSizes[i]);
@@ -74,8 +80,9 @@ TEST(WeightsCipher, KeystreamBlocksAreAesOfTheCounter) {
   const std::vector<std::uint8_t> key = Pattern(32, 0xc3);
   std::vector<std::uint8_t> counter1(16);
   counter1[15] = 1;
-  VELN_RUN_ORACLE(rows, (std::vector<OracleRow>{{"aes-block", Hex(key), Hex(std::vector<std::uint8_t>(16))},
-                                                {"aes-block", Hex(key), Hex(counter1)}}));
+  VELN_RUN_ORACLE(
+      rows, (std::vector<OracleRow>{{"aes-block", Hex(key), Hex(std::vector<std::uint8_t>(16))},
+                                    {"aes-block", Hex(key), Hex(counter1)}}));
   const EncryptedWeights encrypted = EncryptWeights(std::vector<std::uint8_t>(32), KeyOf(key));
   EXPECT_EQ(Hex(std::span(encrypted.ciphertext).first(16)), rows[0][0]);
   EXPECT_EQ(Hex(std::span(encrypted.ciphertext).subspan(16)), rows[1][0]);

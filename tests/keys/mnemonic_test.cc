@@ -70,7 +70,7 @@ TEST(Mnemonic, SeedNormalisesPhraseAndPassphraseLikePythonMnemonic) {
   // "TREZOR" is the passphrase of the published BIP-39 vectors; the others need NFKD.
   const std::vector<std::pair<std::string, std::string>> cases = {
       {kValid12, "TREZOR"},
-      {kValid12, "caf\u00e9"},          // precomposed: NFKD decomposes it
+      {kValid12, "caf\u00e9"},                 // precomposed: NFKD decomposes it
       {kValid12, "\uff30\uff21\uff33\uff33"},  // fullwidth letters
       {"\uff41bandon " + kValid12.substr(8), ""},
   };
@@ -131,11 +131,20 @@ TEST(Mnemonic, RefusalsNameTheKindInCheckOrder) {
 }
 
 TEST(Mnemonic, WordLengthTexts) {
-  const std::vector<std::pair<std::optional<std::string_view>, std::optional<std::size_t>>> cases = {
-      {std::nullopt, 12}, {"word12", 12}, {"word15", 15},       {"word18", 18},
-      {"word21", 21},     {"word24", 24}, {"word13", std::nullopt}, {"Word12", std::nullopt},
-      {"12", std::nullopt}, {"", std::nullopt}, {"word012", std::nullopt},
-  };
+  const std::vector<std::pair<std::optional<std::string_view>, std::optional<std::size_t>>> cases =
+      {
+          {std::nullopt, 12},
+          {"word12", 12},
+          {"word15", 15},
+          {"word18", 18},
+          {"word21", 21},
+          {"word24", 24},
+          {"word13", std::nullopt},
+          {"Word12", std::nullopt},
+          {"12", std::nullopt},
+          {"", std::nullopt},
+          {"word012", std::nullopt},
+      };
   for (const auto& [text, words] : cases) {
     const std::optional<PhraseLength> length = PhraseLengthFromText(text);
     ASSERT_EQ(length.has_value(), words.has_value()) << text.value_or("(none)");

@@ -59,7 +59,8 @@ Result<std::vector<OracleRow>, OracleFailure> RunOracle(const std::vector<Oracle
     for (std::string field; fields >> field;) row.push_back(field == "-" ? "" : field);
     rows.push_back(std::move(row));
   }
-  if (rows.size() != requests.size()) return Err(OracleFailure{false, "oracle answered: " + output});
+  if (rows.size() != requests.size())
+    return Err(OracleFailure{false, "oracle answered: " + output});
   return rows;
 }
 

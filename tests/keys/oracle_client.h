@@ -29,11 +29,12 @@ std::vector<std::uint8_t> FromHex(std::string_view hex);
 
 }  // namespace veln::keys::testing
 
-// Runs the oracle into `rows`; skips the test when the oracle cannot run here, fails on other errors.
-#define VELN_RUN_ORACLE(rows, requests)                                           \
-  auto rows##_result = ::veln::keys::testing::RunOracle(requests);                \
-  if (!rows##_result.ok()) {                                                      \
+// Runs the oracle into `rows`; skips the test when the oracle cannot run here, fails on other
+// errors.
+#define VELN_RUN_ORACLE(rows, requests)                                                   \
+  auto rows##_result = ::veln::keys::testing::RunOracle(requests);                        \
+  if (!rows##_result.ok()) {                                                              \
     if (rows##_result.error().unavailable) GTEST_SKIP() << rows##_result.error().message; \
-    FAIL() << rows##_result.error().message;                                      \
-  }                                                                               \
+    FAIL() << rows##_result.error().message;                                              \
+  }                                                                                       \
   const std::vector<::veln::keys::testing::OracleRow> rows = std::move(rows##_result).value()

@@ -40,7 +40,8 @@ const std::vector<Vector> kVectors1 = {
     {"m/0'/1'/2'/2'", "8f6d87f93d750e0efccda017d662a1b31a266e4a6f5993b15f5c1f07f74dd5cc",
      "30d1dc7e5fc04c31219ab25a27ae00b50f6fd66622f6e9c913253d6511d1e662",
      "008abae2d66361c879b900d204ad2cc4984fa2aa344dd7ddc46007329ac76c429c"},
-    {"m/0'/1'/2'/2'/1000000000'", "68789923a0cac2cd5a29172a475fe9e0fb14cd6adb5ad98a3fa70333e7afa230",
+    {"m/0'/1'/2'/2'/1000000000'",
+     "68789923a0cac2cd5a29172a475fe9e0fb14cd6adb5ad98a3fa70333e7afa230",
      "8f94d394a8e8fd6b1bc2f3f49f5c47e385281d5c17e65324b0f62483e37e8793",
      "003c24da049451555d51a7014a37337aa4e12d41e485abccfa46b47dfb2af54b7a"},
 };
@@ -61,10 +62,12 @@ const std::vector<Vector> kVectors2 = {
     {"m/0'/2147483647'/1'", "73bd9fff1cfbde33a1b846c27085f711c0fe2d66fd32e139d3ebc28e5a4a6b90",
      "3757c7577170179c7868353ada796c839135b3d30554bbb74a4b1e4a5a58505c",
      "002e66aa57069c86cc18249aecf5cb5a9cebbfd6fadeab056254763874a9352b45"},
-    {"m/0'/2147483647'/1'/2147483646'", "0902fe8a29f9140480a00ef244bd183e8a13288e4412d8389d140aac1794825a",
+    {"m/0'/2147483647'/1'/2147483646'",
+     "0902fe8a29f9140480a00ef244bd183e8a13288e4412d8389d140aac1794825a",
      "5837736c89570de861ebc173b1086da4f505d4adb387c6a1b1342d5e4ac9ec72",
      "00e33c0f7d81d843c572275f287498e8d408654fdf0d1e065b84e2e6f157aab09b"},
-    {"m/0'/2147483647'/1'/2147483646'/2'", "5d70af781f3a37b829f0d060924d5e960bdc02e85423494afc0b1a41bbe196d4",
+    {"m/0'/2147483647'/1'/2147483646'/2'",
+     "5d70af781f3a37b829f0d060924d5e960bdc02e85423494afc0b1a41bbe196d4",
      "551d333177df541ad876a60ea71f00447931c0a9da16f227c11ea080d7391b8d",
      "0047150c75db263559a70d5778bf36abbab30fb061ad69f69ece61a72b0cfa4fc0"},
 };
@@ -100,7 +103,8 @@ TEST(Slip10, MatchesAnIndependentComputation) {
   for (const auto& [seed, path] : cases) requests.push_back({"slip10", seed, HexOfText(path)});
   VELN_RUN_ORACLE(rows, requests);
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const auto key = Slip10DeriveEd25519(FromHex(cases[i].first), *ParseDerivationPath(cases[i].second));
+    const auto key =
+        Slip10DeriveEd25519(FromHex(cases[i].first), *ParseDerivationPath(cases[i].second));
     ASSERT_TRUE(key);
     EXPECT_EQ(Hex(key->key), rows[i][0]) << cases[i].second;
     EXPECT_EQ(Hex(key->chain_code), rows[i][1]) << cases[i].second;
