@@ -56,7 +56,7 @@ def slip10(seed, path):
 
 
 def mnemonic_key(phrase, path="m/44'/784'/0'/0'/0'".encode().hex()):
-    """The seed of a phrase (empty passphrase) and its key at the path (default m/44'/784'/0'/0'/0')."""
+    """The seed of a phrase (empty passphrase) and its key at the path."""
     seed = Mnemonic.to_seed(text(phrase), "").hex()
     return [seed] + slip10(seed, path)
 
