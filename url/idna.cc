@@ -3,7 +3,10 @@
 #include <unicode/uidna.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
+
+#include "url/ascii.h"
 
 namespace veln::url::internal {
 namespace {
@@ -36,8 +39,6 @@ bool IsAscii(std::string_view text) {
   }
   return true;
 }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithAce(std::string_view label) {
   return label.size() >= 4 && AsciiLower(label[0]) == 'x' && AsciiLower(label[1]) == 'n' &&

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "url/ascii.h"
+
 namespace veln::url::internal {
 namespace {
 
@@ -21,10 +23,7 @@ std::vector<std::string_view> SplitOnDots(std::string_view text) {
 }
 
 int DigitValue(char c, int radix) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  const int value = HexDigitValue(c);
   return value < radix ? value : -1;
 }
 
@@ -50,7 +49,7 @@ std::optional<std::uint64_t> ParseNumber(std::string_view part) {
 
 bool AllDecimalDigits(std::string_view text) {
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (!IsAsciiDigit(c)) return false;
   }
   return true;
 }

@@ -3,19 +3,12 @@
 #include <optional>
 #include <utility>
 
+#include "url/ascii.h"
+
 namespace veln::url::internal {
 namespace {
 
 constexpr int kEnd = -1;
-
-int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 class Ipv6Parser {
  public:
@@ -37,8 +30,8 @@ class Ipv6Parser {
       }
       int value = 0;
       int length = 0;
-      while (length < 4 && HexValue(Current()) >= 0) {
-        value = value * 16 + HexValue(Current());
+      while (length < 4 && HexDigitValue(Current()) >= 0) {
+        value = value * 16 + HexDigitValue(Current());
         ++pointer_;
         ++length;
       }
@@ -81,9 +74,9 @@ class Ipv6Parser {
         if (Current() != '.' || numbers_seen >= 4) return false;
         ++pointer_;
       }
-      if (!IsDigit(Current())) return false;
+      if (!IsAsciiDigit(Current())) return false;
       std::optional<int> piece;
-      while (IsDigit(Current())) {
+      while (IsAsciiDigit(Current())) {
         const int number = Current() - '0';
         if (!piece) {
           piece = number;

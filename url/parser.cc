@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "url/ascii.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
 #include "url/utf8.h"
@@ -37,10 +38,6 @@ enum class State {
   kQuery,
   kFragment,
 };
-
-bool IsAsciiAlpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(int c) { return c >= '0' && c <= '9'; }
-char AsciiLower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;

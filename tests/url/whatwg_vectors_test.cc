@@ -1,8 +1,8 @@
 // The URL Standard's own test vectors (urltestdata.json): every entry's serialisation and
-// components, or its failure.
+// components, or its failure. No entry is skipped: none needs a feature this parser leaves out
+// (setters, non-UTF-8 query encodings, URLSearchParams).
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "tests/url/json.h"
@@ -13,12 +13,6 @@ namespace veln::url {
 namespace {
 
 using testing::JsonValue;
-
-// Entries this parser does not reproduce, with the reason.
-const std::map<std::string, std::string, std::less<>>& SkippedInputs() {
-  static const std::map<std::string, std::string, std::less<>> skipped = {};
-  return skipped;
-}
 
 std::string Text(const JsonValue& entry, std::string_view key) {
   const JsonValue* value = entry.Find(key);
@@ -63,7 +57,6 @@ TEST(WhatwgVectors, EveryEntryMatches) {
   for (const JsonValue& entry : *document->array()) {
     if (entry.object() == nullptr) continue;  // comments
     const std::string input = Text(entry, "input");
-    if (SkippedInputs().contains(input)) continue;
     SCOPED_TRACE("input " + testing::JsonQuote(input) + " base " +
                  testing::JsonQuote(Text(entry, "base")));
     const Result<Url, ParseError> url = ParseEntry(entry);
