@@ -8,18 +8,19 @@
 namespace veln::url {
 
 // The URL Standard names many more failures than these kinds. They fold onto them as follows:
-// - host-missing (an empty host in a special URL, credentials or a port without a host), and a
-//   domain that IDNA maps to nothing                                        -> kEmptyHost
-// - IDNA processing errors (disallowed code points, bad Punycode, Bidi and ContextJ rules)
-//                                                                           -> kIdnaError
-// - port-out-of-range, port-invalid                                         -> kInvalidPort
-// - every IPv4 parser failure of a host that ends in a number               -> kInvalidIpv4Address
-// - IPv6-unclosed and every IPv6 parser failure                             -> kInvalidIpv6Address
-// - forbidden host code points (opaque hosts) and forbidden domain code points (domains)
-//                                                                           -> kInvalidDomainCharacter
-// - missing-scheme-non-relative-URL without a base                          -> kRelativeUrlWithoutBase
-// - missing-scheme-non-relative-URL against a base with an opaque path      -> kRelativeUrlWithCannotBeABaseBase
-// - an input or a serialisation longer than 4 GiB - 1 bytes                 -> kOverflow
+// - kEmptyHost: host-missing (an empty host in a special URL; credentials or a port without a
+//   host), and a domain that IDNA maps to nothing;
+// - kIdnaError: IDNA processing errors (disallowed code points, bad Punycode, Bidi and ContextJ
+//   rules);
+// - kInvalidPort: port-out-of-range and port-invalid;
+// - kInvalidIpv4Address: every IPv4 parser failure of a domain that ends in a number;
+// - kInvalidIpv6Address: IPv6-unclosed and every IPv6 parser failure;
+// - kInvalidDomainCharacter: forbidden host code points in opaque hosts, forbidden domain code
+//   points in domains;
+// - kRelativeUrlWithoutBase: missing-scheme-non-relative-URL without a base;
+// - kRelativeUrlWithCannotBeABaseBase: missing-scheme-non-relative-URL against a base with an
+//   opaque path (only fragments resolve against such a base);
+// - kOverflow: an input or a serialisation longer than 4 GiB - 1 bytes.
 enum class ParseError {
   kEmptyHost,
   kIdnaError,

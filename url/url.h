@@ -2,8 +2,9 @@
 // an immutable value; href() is its serialisation, the normalised text that manifests carry and
 // that is hashed and signed, so two Urls are equal exactly when their serialisations are.
 //
-//   VELN_TRY(url::Url base, url::Parse("https://Node.Example:443/api"));   // https://node.example/api
-//   VELN_TRY(url::Url blob, base.Join("/model/0x2a"));                     // https://node.example/model/0x2a
+//   VELN_TRY(url::Url base, url::Parse("https://Node.Example:443/api"));
+//   VELN_TRY(url::Url blob, base.Join("/model/0x2a"));
+//   blob.href() == "https://node.example/model/0x2a"
 #pragma once
 
 #include <cstdint>

@@ -26,7 +26,12 @@ std::string Pick(std::mt19937& random, const std::array<const char*, N>& choices
   return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
 }
 
-std::vector<std::string> GenerateInputs(std::size_t count) {
+struct Input {
+  std::string text;
+  std::string base;  // empty: parsed on its own
+};
+
+std::vector<Input> GenerateInputs(std::size_t count) {
   static constexpr std::array<const char*, 12> kSchemes = {
       "http", "HTTP", "hTTps", "ws", "WSS", "ftp", "Ftp", "file", "FiLe", "sc", "Foo+Bar.-1",
       "https"};
@@ -50,19 +55,35 @@ std::vector<std::string> GenerateInputs(std::size_t count) {
   static constexpr std::array<const char*, 6> kQueries = {"", "", "?", "?a=b&c=d",
                                                           "?q=\xC3\xA4 '\"", "?%41<>"};
   static constexpr std::array<const char*, 5> kFragments = {"", "", "#", "#frag", "#a b`<"};
+  static constexpr std::array<const char*, 4> kBases = {
+      "http://Node.Example:9000/api/v1/x?q=1#f", "file:///C:/dir/file", "sc://h/a/b", "ws://h/"};
+  static constexpr std::array<const char*, 8> kReferencePrefixes = {"", "/", "//", "\\", "..",
+                                                                    "./", "../..", "?"};
   std::mt19937 random(20261221);
-  std::vector<std::string> inputs;
+  std::vector<Input> inputs;
   while (inputs.size() < count) {
-    inputs.push_back(Pick(random, kSchemes) + "://" + Pick(random, kCredentials) +
-                     Pick(random, kHosts) + Pick(random, kPorts) + Pick(random, kPaths) +
-                     Pick(random, kQueries) + Pick(random, kFragments));
+    inputs.push_back({Pick(random, kSchemes) + "://" + Pick(random, kCredentials) +
+                          Pick(random, kHosts) + Pick(random, kPorts) + Pick(random, kPaths) +
+                          Pick(random, kQueries) + Pick(random, kFragments),
+                      ""});
+  }
+  // References resolved against a base, the way the proxy client builds its request URLs.
+  for (int i = 0; i < 100; ++i) {
+    inputs.push_back({Pick(random, kReferencePrefixes) + Pick(random, kPaths) +
+                          Pick(random, kQueries) + Pick(random, kFragments),
+                      Pick(random, kBases)});
   }
   // A few without an authority: opaque paths, and paths of special URLs with one slash.
   for (const char* text : {"mailto:Someone@Example.com", "data:text/plain,A%2", "HTTP:example.com",
                            "sc:/a/../b", "http:/Example.com/a", "javascript:alert(1)"}) {
-    inputs.emplace_back(text);
+    inputs.push_back({text, ""});
   }
   return inputs;
+}
+
+Result<Url, ParseError> ParseInput(const Input& input) {
+  if (input.base.empty()) return Parse(input.text);
+  return Parse(input.base).value().Join(input.text);
 }
 
 // Node 20's parser drops the whole path of a non-special URL whose dot segments climb to or above
@@ -78,9 +99,13 @@ bool IsKnownNodeDeviation(const Url& url, const std::string& node_href) {
 
 // Runs the Node oracle on the inputs; nullopt when it cannot be run.
 std::optional<testing::JsonValue> AskNode(const std::string& script,
-                                          const std::vector<std::string>& inputs) {
+                                          const std::vector<Input>& inputs) {
   std::string list = "[";
-  for (const std::string& input : inputs) list += (list.size() > 1 ? "," : "") + testing::JsonQuote(input);
+  for (const Input& input : inputs) {
+    if (list.size() > 1) list += ',';
+    list += "[" + testing::JsonQuote(input.text) + "," +
+            (input.base.empty() ? "null" : testing::JsonQuote(input.base)) + "]";
+  }
   list += "]";
   char path[] = "/tmp/veln_url_inputs_XXXXXX";
   const int fd = mkstemp(path);
@@ -92,7 +117,9 @@ std::optional<testing::JsonValue> AskNode(const std::string& script,
   if (FILE* pipe = popen(command.c_str(), "r")) {
     std::array<char, 4096> chunk;
     std::size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), n);
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
+      output.append(chunk.data(), n);
+    }
     pclose(pipe);
   }
   std::remove(path);
@@ -104,7 +131,7 @@ TEST(NodeDifferential, GeneratedUrlsSerialiseAsNodeDoes) {
   const std::optional<std::string> script = testing::EnvironmentPath("VELN_NODE_URL_ORACLE");
   if (!script) GTEST_SKIP() << "VELN_NODE_URL_ORACLE is not set";
 
-  const std::vector<std::string> inputs = GenerateInputs(400);
+  const std::vector<Input> inputs = GenerateInputs(400);
   const std::optional<testing::JsonValue> answers = AskNode(*script, inputs);
   ASSERT_TRUE(answers && answers->array()) << "the Node oracle gave no answer";
   ASSERT_EQ(answers->array()->size(), inputs.size());
@@ -112,9 +139,10 @@ TEST(NodeDifferential, GeneratedUrlsSerialiseAsNodeDoes) {
   int parsed = 0;
   int deviations = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    SCOPED_TRACE("input " + testing::JsonQuote(inputs[i]));
+    SCOPED_TRACE("input " + testing::JsonQuote(inputs[i].text) + " base " +
+                 testing::JsonQuote(inputs[i].base));
     const testing::JsonValue& expected = (*answers->array())[i];
-    const Result<Url, ParseError> url = Parse(inputs[i]);
+    const Result<Url, ParseError> url = ParseInput(inputs[i]);
     if (expected.is_null()) {
       EXPECT_FALSE(url.ok()) << "Node refuses it, we give " << url->href();
       continue;
@@ -133,8 +161,8 @@ TEST(NodeDifferential, GeneratedUrlsSerialiseAsNodeDoes) {
     EXPECT_EQ(url->href(), *expected.string());
   }
   // The generator is meant to produce mostly valid URLs, and a good share of failures.
-  EXPECT_GT(parsed, 150);
-  EXPECT_LT(parsed, 380);
+  EXPECT_GT(parsed, 250);
+  EXPECT_LT(parsed, 480);
   EXPECT_LT(deviations, 20);
 }
 
