@@ -33,8 +33,7 @@ std::uint64_t Power58(std::size_t exponent) {
 }
 
 // limbs = limbs * factor + addend, little-endian limbs in base `base`.
-void MultiplyAdd(Limbs& limbs, std::uint64_t base, std::uint64_t factor,
-                 std::uint64_t addend) {
+void MultiplyAdd(Limbs& limbs, std::uint64_t base, std::uint64_t factor, std::uint64_t addend) {
   std::uint64_t carry = addend;
   for (std::uint32_t& limb : limbs) {
     std::uint64_t t = limb * factor + carry;
@@ -60,11 +59,13 @@ Result<Bytes, Base58Error> DecodeInto(std::string_view text, std::size_t max_len
 
   // The number in base 2^32, fed five digits at a time (the first group takes the remainder).
   Limbs limbs;
-  std::size_t group = number.size() % kDigitsPerLimb == 0 ? kDigitsPerLimb : number.size() % kDigitsPerLimb;
+  std::size_t group =
+      number.size() % kDigitsPerLimb == 0 ? kDigitsPerLimb : number.size() % kDigitsPerLimb;
   for (std::size_t i = 0; i < number.size(); i += group, group = kDigitsPerLimb) {
     std::uint64_t value = 0;
     for (std::size_t j = 0; j < group; ++j) {
-      value = value * 58 + static_cast<std::uint64_t>(kDigitValues[static_cast<std::uint8_t>(number[i + j])]);
+      value = value * 58 +
+              static_cast<std::uint64_t>(kDigitValues[static_cast<std::uint8_t>(number[i + j])]);
     }
     MultiplyAdd(limbs, std::uint64_t{1} << 32, Power58(group), value);
   }
@@ -74,7 +75,9 @@ Result<Bytes, Base58Error> DecodeInto(std::string_view text, std::size_t max_len
   bytes.resize(zeros, 0);
   std::size_t first = bytes.size();
   for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(*limb >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      bytes.push_back(static_cast<std::uint8_t>(*limb >> shift));
+    }
   }
   // Drop the leading zero bytes of the top limb; they are not part of the number.
   auto significant = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(first), bytes.end(),
@@ -113,14 +116,17 @@ std::string Base58Encode(std::span<const std::uint8_t> bytes) {
   std::string text(zeros, '1');
   text.reserve(zeros + limbs.size() * kDigitsPerLimb);
   for (std::uint32_t limb : limbs) {
-    for (std::uint32_t i = 0; i < kDigitsPerLimb; ++i, limb /= 58) text.push_back(kAlphabet[limb % 58]);
+    for (std::uint32_t i = 0; i < kDigitsPerLimb; ++i, limb /= 58) {
+      text.push_back(kAlphabet[limb % 58]);
+    }
   }
   while (text.size() > zeros && text.back() == '1') text.pop_back();
   std::reverse(text.begin() + static_cast<std::ptrdiff_t>(zeros), text.end());
   return text;
 }
 
-Result<std::vector<std::uint8_t>, Base58Error> Base58Decode(std::string_view text, std::size_t max_length) {
+Result<std::vector<std::uint8_t>, Base58Error> Base58Decode(std::string_view text,
+                                                            std::size_t max_length) {
   return DecodeInto<std::vector<std::uint8_t>>(text, max_length);
 }
 

@@ -35,8 +35,9 @@ std::string Base58Encode(std::span<const std::uint8_t> bytes);
 
 // Decodes `text`; a text of more than `max_length` characters (and only alphabet characters) fails
 // with TooLong.
-Result<std::vector<std::uint8_t>, Base58Error> Base58Decode(std::string_view text,
-                                                            std::size_t max_length = kBase58NoLimit);
-Result<SecureBytes, Base58Error> Base58DecodeSecret(std::string_view text, std::size_t max_length = kBase58NoLimit);
+Result<std::vector<std::uint8_t>, Base58Error> Base58Decode(
+    std::string_view text, std::size_t max_length = kBase58NoLimit);
+Result<SecureBytes, Base58Error> Base58DecodeSecret(std::string_view text,
+                                                    std::size_t max_length = kBase58NoLimit);
 
 }  // namespace veln

@@ -14,7 +14,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Kind = MultiaddrError::Kind;
 
-Bytes FromHex(std::string_view hex) { return HexDecode(hex).value(); }
+// Hex with optional spaces between the parts of a byte form.
+std::string Compact(std::string_view hex) {
+  std::string compact;
+  for (char c : hex) {
+    if (c != ' ') compact += c;
+  }
+  return compact;
+}
+
+Bytes FromHex(std::string_view hex) { return HexDecode(Compact(hex)).value(); }
 
 std::string Hex(const Multiaddr& address) { return HexEncode(address.bytes()); }
 
@@ -23,29 +32,29 @@ struct Form {
   std::string_view hex;
 };
 
-// Byte forms worked out from the protocol table: varint code, then the value.
+// Byte forms worked out from the protocol table: varint code, then the value (spaces part them).
 const Form kForms[] = {
     {"", ""},
-    {"/ip4/127.0.0.1/tcp/8080", "047f000001061f90"},
-    {"/ip4/0.0.0.0/tcp/0", "0400000000060000"},
-    {"/ip4/255.255.255.255/udp/65535", "04ffffffff9102ffff"},
-    {"/ip4/1.2.3.4/udp/9000/quic-v1", "0401020304" "91022328" "cd03"},
-    {"/ip4/1.2.3.4/udp/9000/quic", "0401020304" "91022328" "cc03"},
-    {"/ip6/::1/tcp/443/https", "2900000000000000000000000000000001" "0601bb" "bb03"},
-    {"/ip6/2001:db8::ff00:42:8329/tcp/1", "2920010db8000000000000ff0000428329" "060001"},
-    {"/ip6/::ffff:1.2.3.4/udp/53", "2900000000000000000000ffff01020304" "91020035"},
-    {"/ip6/::/tcp/1/ws", "2900000000000000000000000000000000" "060001" "dd03"},
-    {"/dns/example.com/tcp/80/http", "350b" "6578616d706c652e636f6d" "060050" "e003"},
-    {"/dns4/a/tcp/1/wss", "360161" "060001" "de03"},
-    {"/dns6/a/udp/1/quic", "370161" "91020001" "cc03"},
-    {"/dnsaddr/example.org", "380b" "6578616d706c652e6f7267"},
-    {"/dns/\xc3\xa9t\xc3\xa9.example", "350d" "c3a974c3a92e6578616d706c65"},
-    {"/unix/tmp/p2p.sock", "90030c" "746d702f7032702e736f636b"},
-    {"/unix//var/run/x", "90030a" "2f7661722f72756e2f78"},
-    {"/ip4/1.2.3.4/tcp/1/unix/a/b", "0401020304060001" "900303" "612f62"},
+    {"/ip4/127.0.0.1/tcp/8080", "04 7f000001 06 1f90"},
+    {"/ip4/0.0.0.0/tcp/0", "04 00000000 06 0000"},
+    {"/ip4/255.255.255.255/udp/65535", "04 ffffffff 9102 ffff"},
+    {"/ip4/1.2.3.4/udp/9000/quic-v1", "04 01020304 9102 2328 cd03"},
+    {"/ip4/1.2.3.4/udp/9000/quic", "04 01020304 9102 2328 cc03"},
+    {"/ip6/::1/tcp/443/https", "29 00000000000000000000000000000001 06 01bb bb03"},
+    {"/ip6/2001:db8::ff00:42:8329/tcp/1", "29 20010db8000000000000ff0000428329 06 0001"},
+    {"/ip6/::ffff:1.2.3.4/udp/53", "29 00000000000000000000ffff01020304 9102 0035"},
+    {"/ip6/::/tcp/1/ws", "29 00000000000000000000000000000000 06 0001 dd03"},
+    {"/dns/example.com/tcp/80/http", "35 0b 6578616d706c652e636f6d 06 0050 e003"},
+    {"/dns4/a/tcp/1/wss", "36 01 61 06 0001 de03"},
+    {"/dns6/a/udp/1/quic", "37 01 61 9102 0001 cc03"},
+    {"/dnsaddr/example.org", "38 0b 6578616d706c652e6f7267"},
+    {"/dns/\xc3\xa9t\xc3\xa9.example", "35 0d c3a974c3a92e6578616d706c65"},
+    {"/unix/tmp/p2p.sock", "9003 0c 746d702f7032702e736f636b"},
+    {"/unix//var/run/x", "9003 0a 2f7661722f72756e2f78"},
+    {"/ip4/1.2.3.4/tcp/1/unix/a/b", "04 01020304 06 0001 9003 03 612f62"},
     {"/http", "e003"},
     {"/p2p/QmVkqaunyKCw4NKmWXbsGhkr5CotM8vCBKWyxsh8FGZyfr",
-     "a503" "22" "12206e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d"},
+     "a503 22 1220 6e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d"},
 };
 
 TEST(Multiaddr, TextAndBytesCorrespond) {
@@ -53,7 +62,7 @@ TEST(Multiaddr, TextAndBytesCorrespond) {
     SCOPED_TRACE(std::string(text));
     auto parsed = Multiaddr::from_str(text);
     ASSERT_TRUE(parsed.ok()) << Debug(parsed.error());
-    EXPECT_EQ(Hex(*parsed), hex);
+    EXPECT_EQ(Hex(*parsed), Compact(hex));
     EXPECT_EQ(parsed->to_string(), text);
     auto decoded = Multiaddr::from_bytes(FromHex(hex));
     ASSERT_TRUE(decoded.ok()) << Debug(decoded.error());
@@ -96,8 +105,8 @@ TEST(Multiaddr, PeerIdsAreBase58Multihashes) {
     auto parsed = Multiaddr::from_str(address);
     ASSERT_TRUE(parsed.ok()) << text << ": " << Debug(parsed.error());
     Bytes multihash = FromHex(hex);
-    EXPECT_TRUE(Hex(*parsed).ends_with("a503" + HexEncode(Bytes{static_cast<std::uint8_t>(multihash.size())}) +
-                                       std::string(hex)));
+    EXPECT_TRUE(Hex(*parsed).ends_with(
+        "a503" + HexEncode(Bytes{static_cast<std::uint8_t>(multihash.size())}) + std::string(hex)));
     EXPECT_EQ(parsed->to_string(), address);
   }
 }
@@ -143,13 +152,15 @@ TEST(Multiaddr, RefusesBadText) {
       {"/", Kind::UnknownProtocolString, "UnknownProtocolString(\"\")"},
       {"//ip4/1.2.3.4", Kind::UnknownProtocolString, "UnknownProtocolString(\"\")"},
       {"/ip4/1.2.3.4/", Kind::UnknownProtocolString, "UnknownProtocolString(\"\")"},
-      {"/a\"b\\c\n\x01", Kind::UnknownProtocolString, "UnknownProtocolString(\"a\\\"b\\\\c\\n\\u{1}\")"},
+      {"/a\"b\\c\n\x01", Kind::UnknownProtocolString,
+       "UnknownProtocolString(\"a\\\"b\\\\c\\n\\u{1}\")"},
       {"/ip4/256.0.0.1", Kind::ParsingError, "ParsingError(\"invalid IPv4 address\")"},
       {"/ip4/01.2.3.4", Kind::ParsingError, "ParsingError(\"invalid IPv4 address\")"},
       {"/ip4/1.2.3", Kind::ParsingError, "ParsingError(\"invalid IPv4 address\")"},
       {"/ip4/", Kind::ParsingError, "ParsingError(\"invalid IPv4 address\")"},
       {"/ip4/::1", Kind::ParsingError, "ParsingError(\"invalid IPv4 address\")"},
-      {std::string("/ip4/1.2.3.4\0", 13), Kind::ParsingError, "ParsingError(\"invalid IPv4 address\")"},
+      {std::string("/ip4/1.2.3.4\0", 13), Kind::ParsingError,
+       "ParsingError(\"invalid IPv4 address\")"},
       {"/ip6/1::2::3", Kind::ParsingError, "ParsingError(\"invalid IPv6 address\")"},
       {"/ip6/::1%eth0", Kind::ParsingError, "ParsingError(\"invalid IPv6 address\")"},
       {"/ip6/1.2.3.4", Kind::ParsingError, "ParsingError(\"invalid IPv6 address\")"},
@@ -163,7 +174,8 @@ TEST(Multiaddr, RefusesBadText) {
       {"/dns4/a\xff", Kind::ParsingError, "ParsingError(\"invalid domain name\")"},
       {"/p2p/0OIl", Kind::ParsingError, "ParsingError(\"invalid peer id\")"},
       {"/p2p/", Kind::ParsingError, "ParsingError(\"invalid peer id\")"},
-      {"/p2p/2NEpo7TZRRrLZSi2U", Kind::ParsingError, "ParsingError(\"invalid peer id\")"},  // not a multihash
+      {"/p2p/2NEpo7TZRRrLZSi2U", Kind::ParsingError,
+       "ParsingError(\"invalid peer id\")"},  // not a multihash
       {"/unix/", Kind::ParsingError, "ParsingError(\"invalid unix path\")"},
       {"/unix/a\xc0\xaf", Kind::ParsingError, "ParsingError(\"invalid unix path\")"},
   };
@@ -188,23 +200,23 @@ TEST(Multiaddr, RefusesBadBytes) {
       {"8080808080", "InvalidUvar(Overflow)"},
       {"05", "UnknownProtocolId(5)"},
       {"e707", "UnknownProtocolId(999)"},
-      {"047f000001" "2a", "UnknownProtocolId(42)"},
-      {"047f0000", "DataLessThanLen"},
-      {"0600", "DataLessThanLen"},
-      {"29" "0000", "DataLessThanLen"},
-      {"3505" "61", "DataLessThanLen"},
+      {"04 7f000001 2a", "UnknownProtocolId(42)"},
+      {"04 7f0000", "DataLessThanLen"},
+      {"06 00", "DataLessThanLen"},
+      {"29 0000", "DataLessThanLen"},
+      {"35 05 61", "DataLessThanLen"},
       {"35", "InvalidUvar(Insufficient)"},
-      {"3580", "InvalidUvar(Insufficient)"},
-      {"358000", "InvalidUvar(NotMinimal)"},
-      {"35ffffffffff", "InvalidUvar(Overflow)"},
-      {"3500", "ParsingError(\"invalid domain name\")"},
-      {"3503612f62", "ParsingError(\"invalid domain name\")"},
-      {"3502c328", "ParsingError(\"invalid domain name\")"},
-      {"900300", "ParsingError(\"invalid unix path\")"},
-      {"a50300", "ParsingError(\"invalid peer id\")"},
-      {"a503031220ff", "ParsingError(\"invalid peer id\")"},    // digest shorter than declared
-      {"a50304120100ff", "ParsingError(\"invalid peer id\")"},  // bytes after the digest
-      {"a503028000", "ParsingError(\"invalid peer id\")"},      // hash code not minimal
+      {"35 80", "InvalidUvar(Insufficient)"},
+      {"35 8000", "InvalidUvar(NotMinimal)"},
+      {"35 ffffffffff", "InvalidUvar(Overflow)"},
+      {"35 00", "ParsingError(\"invalid domain name\")"},
+      {"35 03 612f62", "ParsingError(\"invalid domain name\")"},
+      {"35 02 c328", "ParsingError(\"invalid domain name\")"},
+      {"9003 00", "ParsingError(\"invalid unix path\")"},
+      {"a503 00", "ParsingError(\"invalid peer id\")"},
+      {"a503 03 1220ff", "ParsingError(\"invalid peer id\")"},    // digest shorter than declared
+      {"a503 04 120100ff", "ParsingError(\"invalid peer id\")"},  // bytes after the digest
+      {"a503 02 8000", "ParsingError(\"invalid peer id\")"},      // hash code not minimal
   };
   for (const auto& [hex, debug] : refusals) {
     auto decoded = Multiaddr::from_bytes(FromHex(hex));
@@ -238,9 +250,12 @@ TEST(Multiaddr, ErrorTexts) {
       {MultiaddrError::DataLessThanLen(), "we have less data than indicated by length"},
       {MultiaddrError::InvalidMultiaddr(), "invalid multiaddr"},
       {MultiaddrError::InvalidProtocolString(), "invalid protocol string"},
-      {MultiaddrError::InvalidUvar(VarintError::Insufficient), "failed to decode unsigned varint: not enough input bytes"},
-      {MultiaddrError::InvalidUvar(VarintError::Overflow), "failed to decode unsigned varint: input bytes exceed maximum"},
-      {MultiaddrError::InvalidUvar(VarintError::NotMinimal), "failed to decode unsigned varint: encoding is not minimal"},
+      {MultiaddrError::InvalidUvar(VarintError::Insufficient),
+       "failed to decode unsigned varint: not enough input bytes"},
+      {MultiaddrError::InvalidUvar(VarintError::Overflow),
+       "failed to decode unsigned varint: input bytes exceed maximum"},
+      {MultiaddrError::InvalidUvar(VarintError::NotMinimal),
+       "failed to decode unsigned varint: encoding is not minimal"},
       {MultiaddrError::ParsingError("invalid port number"), "failed to parse: invalid port number"},
       {MultiaddrError::UnknownProtocolId(999), "unknown protocol id: 999"},
       {MultiaddrError::UnknownProtocolString("foo"), "unknown protocol string: foo"},
@@ -295,8 +310,9 @@ TEST_F(HostileInput, RandomAndMutatedBytes) {
 }
 
 TEST_F(HostileInput, RandomTexts) {
-  const std::string_view fragments[] = {"/", "/", "/", "ip4", "ip6", "tcp", "udp", "dns", "p2p", "unix", "http",
-                                     "1.2.3.4", "::1", "80", "65536", "a", "", ":", ".", "0", "Qm", "\xff"};
+  const std::string_view fragments[] = {
+      "/",       "/",   "/",  "ip4",   "ip6", "tcp", "udp", "dns", "p2p", "unix", "http",
+      "1.2.3.4", "::1", "80", "65536", "a",   "",    ":",   ".",   "0",   "Qm",   "\xff"};
   for (int round = 0; round < 20000; ++round) {
     std::string text;
     for (unsigned n = rng_() % 8; n > 0; --n) text += fragments[rng_() % std::size(fragments)];

@@ -112,7 +112,8 @@ std::string Message(const MultiaddrError& error) {
     case Kind::InvalidProtocolString:
       return "invalid protocol string";
     case Kind::InvalidUvar:
-      return "failed to decode unsigned varint: " + std::string(VarintMessage(error.varint_error()));
+      return "failed to decode unsigned varint: " +
+             std::string(VarintMessage(error.varint_error()));
     case Kind::ParsingError:
       return "failed to parse: " + error.text();
     case Kind::UnknownProtocolId:

@@ -37,12 +37,18 @@ class MultiaddrError {
 
   static MultiaddrError DataLessThanLen() { return MultiaddrError(Kind::DataLessThanLen, {}); }
   static MultiaddrError InvalidMultiaddr() { return MultiaddrError(Kind::InvalidMultiaddr, {}); }
-  static MultiaddrError InvalidProtocolString() { return MultiaddrError(Kind::InvalidProtocolString, {}); }
-  static MultiaddrError InvalidUvar(VarintError error) { return MultiaddrError(Kind::InvalidUvar, error); }
+  static MultiaddrError InvalidProtocolString() {
+    return MultiaddrError(Kind::InvalidProtocolString, {});
+  }
+  static MultiaddrError InvalidUvar(VarintError error) {
+    return MultiaddrError(Kind::InvalidUvar, error);
+  }
   static MultiaddrError ParsingError(std::string reason) {
     return MultiaddrError(Kind::ParsingError, std::move(reason));
   }
-  static MultiaddrError UnknownProtocolId(std::uint32_t code) { return MultiaddrError(Kind::UnknownProtocolId, code); }
+  static MultiaddrError UnknownProtocolId(std::uint32_t code) {
+    return MultiaddrError(Kind::UnknownProtocolId, code);
+  }
   static MultiaddrError UnknownProtocolString(std::string name) {
     return MultiaddrError(Kind::UnknownProtocolString, std::move(name));
   }

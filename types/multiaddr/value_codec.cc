@@ -51,7 +51,8 @@ template <std::size_t N>
 Result<Bytes, MultiaddrError> ParseIp(ValueKind kind, int family, std::string_view text) {
   std::array<std::uint8_t, N> address{};
   std::string terminated(text);
-  if (terminated.find('\0') != std::string::npos || inet_pton(family, terminated.c_str(), address.data()) != 1) {
+  if (terminated.find('\0') != std::string::npos ||
+      inet_pton(family, terminated.c_str(), address.data()) != 1) {
     return Err(Unparsable(kind));
   }
   return Bytes(address.begin(), address.end());
@@ -114,8 +115,11 @@ std::string Ip4Text(std::span<const std::uint8_t> bytes) {
 // (the first of equal runs) as "::", IPv4-mapped addresses with the IPv4 part in dotted form.
 std::string Ip6Text(std::span<const std::uint8_t> bytes) {
   std::array<std::uint16_t, 8> groups{};
-  for (std::size_t i = 0; i < groups.size(); ++i) groups[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-  if (groups[0] == 0 && groups[1] == 0 && groups[2] == 0 && groups[3] == 0 && groups[4] == 0 && groups[5] == 0xFFFF) {
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    groups[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+  }
+  if (groups[0] == 0 && groups[1] == 0 && groups[2] == 0 && groups[3] == 0 && groups[4] == 0 &&
+      groups[5] == 0xFFFF) {
     return "::ffff:" + Ip4Text(bytes.subspan(12));
   }
   std::size_t best = groups.size();
@@ -163,7 +167,8 @@ Status<MultiaddrError> CheckValueContent(ValueKind kind, std::span<const std::ui
   switch (kind) {
     case ValueKind::DomainName:
       // A "/" would end the name in the text form.
-      valid = !content.empty() && IsValidUtf8(AsText(content)) && AsText(content).find('/') == std::string_view::npos;
+      valid = !content.empty() && IsValidUtf8(AsText(content)) &&
+              AsText(content).find('/') == std::string_view::npos;
       break;
     case ValueKind::Path:
       valid = !content.empty() && IsValidUtf8(AsText(content));

@@ -20,7 +20,8 @@ namespace veln::types {
 inline constexpr std::size_t kMaxPeerIdBytes = 128;
 
 // Parses the text of a value and appends its byte form.
-Status<MultiaddrError> AppendValueFromText(ValueKind kind, std::string_view text, std::vector<std::uint8_t>& out);
+Status<MultiaddrError> AppendValueFromText(ValueKind kind, std::string_view text,
+                                           std::vector<std::uint8_t>& out);
 
 // Checks the content of a value read from the byte form.
 Status<MultiaddrError> CheckValueContent(ValueKind kind, std::span<const std::uint8_t> content);
