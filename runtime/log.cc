@@ -1,15 +1,24 @@
 #include "runtime/log.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace veln::runtime {
 
 namespace {
 
-// Never destroyed, so events logged while the process exits are still safe.
-std::atomic<std::shared_ptr<LogSink>>& Sink() {
-  static auto* const sink = new std::atomic<std::shared_ptr<LogSink>>();
-  return *sink;
+// The installed sink. Never destroyed, so events logged while the process exits are still safe.
+// The flag lets the common case, no sink, skip the lock.
+struct SinkSlot {
+  std::atomic<bool> installed = false;
+  std::mutex mutex;
+  std::shared_ptr<LogSink> sink;
+};
+
+SinkSlot& Slot() {
+  static auto* const slot = new SinkSlot();
+  return *slot;
 }
 
 }  // namespace
@@ -25,9 +34,23 @@ std::string_view LevelName(Level level) {
   return "TRACE";
 }
 
-void SetLogSink(std::shared_ptr<LogSink> sink) { Sink().store(std::move(sink)); }
+void SetLogSink(std::shared_ptr<LogSink> sink) {
+  SinkSlot& slot = Slot();
+  std::shared_ptr<LogSink> previous;
+  {
+    std::lock_guard lock(slot.mutex);
+    slot.installed.store(sink != nullptr, std::memory_order_relaxed);
+    previous = std::exchange(slot.sink, std::move(sink));
+  }
+  // The previous sink is released outside the lock: its destructor may log.
+}
 
-std::shared_ptr<LogSink> CurrentLogSink() { return Sink().load(); }
+std::shared_ptr<LogSink> CurrentLogSink() {
+  SinkSlot& slot = Slot();
+  if (!slot.installed.load(std::memory_order_relaxed)) return nullptr;
+  std::lock_guard lock(slot.mutex);
+  return slot.sink;
+}
 
 bool LogEnabled(Level level, std::string_view target) {
   const std::shared_ptr<LogSink> sink = CurrentLogSink();
