@@ -240,9 +240,12 @@ struct FieldCodec<std::vector<T>> {
     if constexpr (kPacked) {
       if (key.wire_type == WireType::kLengthDelimited) return ReadPackedRun(reader, values);
     }
+    // An element joins the list only once it has decoded completely.
     VELN_CHECK(CheckWireType(key, Value::kWire));
-    values.emplace_back();
-    return Value::Read(reader, values.back(), budget);
+    T value{};
+    VELN_CHECK(Value::Read(reader, value, budget));
+    values.push_back(std::move(value));
+    return {};
   }
   // Elements are appended one by one as they are read; nothing is reserved from the run's length.
   static Status<DecodeError> ReadPackedRun(WireReader& reader, std::vector<T>& values) {

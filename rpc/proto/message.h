@@ -16,13 +16,15 @@
 //   std::vector<T>        repeated; numbers are written packed and read packed or unpacked
 //   std::map<K, V>        map, kept and written in key order
 //   std::variant<std::monostate, A, B, ...> with Oneof<&M::member>{"name", {{n, "a"}, {m, "b"}}}
-// Names are those that decode-error texts show ("Message.field: ...").
+// Names are those that decode-error texts and debug text show ("Message.field: ..."). An int32
+// enumeration may name its values for debug text: Field<&Owner::kind>{1, "kind", kOwnerKindNames}.
 #pragma once
 
 #include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <variant>
@@ -41,6 +43,10 @@ struct MemberPointerTraits<T C::*> {
   using Type = T;
 };
 
+// The names an int32 enumeration field shows in debug text for the values 0, 1, 2, ...; other
+// values show as numbers.
+using EnumNames = std::span<const std::string_view>;
+
 // An ordinary field: its number, its name and the member that holds it.
 template <auto Member>
 struct Field {
@@ -50,6 +56,7 @@ struct Field {
 
   std::uint32_t number;
   std::string_view name;
+  EnumNames enum_names = {};
 };
 
 struct OneofMember {
