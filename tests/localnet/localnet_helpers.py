@@ -126,3 +126,44 @@ def signed_transfer(account, coin, amount, recipient, gas, *, sign_with=None, di
 def faucet(net, account):
     body = bytes([len(account.hex)]) + account.hex.encode()
     return side_call(net.ports["faucet"], "/faucet.Faucet/RequestGas", body)
+
+
+def signed(account, kind_field, kind_msg, gas, sender=None):
+    """A signed transaction of any kind; its canonical bytes come from localnet's own encoder."""
+    from localnet.txcodec import read_transaction
+    tx = pb.Transaction(kind=pb.TransactionKind(**{kind_field: kind_msg}), sender=(sender or account.address).hex(),
+                        gas_payment=[ref_msg(gas)])
+    data = read_transaction(tx)[0]
+    tx.digest = b58(data.digest())
+    signature = account.key.sign(blake(data.intent_message())).signature
+    return tx, [pb.UserSignature(scheme=0, simple=pb.SimpleSignature(scheme=0, signature=signature,
+                                                                     public_key=account.public))]
+
+
+def h2_get(port, path):
+    """(status, body) of an HTTP/2 GET with prior knowledge, as the library's proxy client makes it."""
+    import socket
+
+    import h2.connection
+    import h2.events
+    conn = h2.connection.H2Connection()
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
+        conn.initiate_connection()
+        stream_id = conn.get_next_available_stream_id()
+        conn.send_headers(stream_id, [(":method", "GET"), (":path", path), (":scheme", "http"),
+                                      (":authority", f"127.0.0.1:{port}")], end_stream=True)
+        sock.sendall(conn.data_to_send())
+        status, body = None, b""
+        while True:
+            data = sock.recv(65536)
+            if not data:
+                raise ConnectionError("connection closed before the response ended")
+            for event in conn.receive_data(data):
+                if isinstance(event, h2.events.ResponseReceived):
+                    status = int(dict(event.headers)[b":status"])
+                elif isinstance(event, h2.events.DataReceived):
+                    body += event.data
+                    conn.acknowledge_received_data(event.flow_controlled_length, stream_id)
+                elif isinstance(event, h2.events.StreamEnded):
+                    return status, body
+            sock.sendall(conn.data_to_send())
