@@ -124,6 +124,9 @@ class Ledger:
             return [o.to_proto() for o in sorted(objs, key=lambda o: o.object_id)]
 
     def targets(self, status=None, epoch=None):
+        """Targets by ID; the status "claimable" selects filled targets whose rewards can be claimed."""
+        if status == "claimable":
+            status = "filled"
         with self.lock:
             out = []
             for tid in sorted(self.state.targets):

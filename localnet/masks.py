@@ -5,6 +5,8 @@ from .errors import invalid
 def _tree(paths):
     tree = {}
     for path in paths:
+        if not path:
+            continue  # an empty piece of a comma-separated mask names nothing
         node = tree
         for part in path.split("."):
             node = node.setdefault(part, {})
@@ -43,6 +45,8 @@ def apply(msg, mask_holder):
     if not mask_holder.HasField("read_mask") or not mask_holder.read_mask.paths:
         return msg
     tree = _tree(mask_holder.read_mask.paths)
+    if not tree:
+        return msg
     _check(msg.DESCRIPTOR, tree, "")
     out = type(msg)()
     out.CopyFrom(msg)

@@ -24,16 +24,23 @@ def _hex_arg(text, name):
 
 
 def _page(items, key, request):
-    """One page of `items` (sorted by `key`) after the request's token, and the next token."""
+    """One page of `items` (sorted by their 32-byte `key`) after the request's token, and the next token.
+
+    A token is the hexadecimal text of the last key on the previous page, so it stays valid while
+    objects come and go between pages, and it is readable as UTF-8 text.
+    """
     size = request.page_size if request.HasField("page_size") and request.page_size else DEFAULT_PAGE_SIZE
     size = min(size, MAX_PAGE_SIZE)
     if request.HasField("page_token"):
-        token = request.page_token
-        if len(token) != 32:
+        try:
+            after = bytes.fromhex(request.page_token.decode("ascii"))
+        except (UnicodeDecodeError, ValueError):
+            after = b""
+        if len(after) != 32:
             raise invalid("invalid page_token")
-        items = [i for i in items if key(i) > token]
+        items = [i for i in items if key(i) > after]
     page = items[:size]
-    return page, (key(page[-1]) if len(items) > size else None)
+    return page, (key(page[-1]).hex().encode() if len(items) > size else None)
 
 
 class NodeServices:

@@ -92,6 +92,9 @@ def test_model_market_round_trip(net, node):
     filled = node.call("StateService", "ListTargets", pb.ListTargetsRequest(status="filled"),
                        pb.ListTargetsResponse).targets
     assert any(t.id == target.id and t.submitter == SUBMITTER.hex and t.winning_model_id == model_id for t in filled)
+    claimable = node.call("StateService", "ListTargets", pb.ListTargetsRequest(status="claimable"),
+                          pb.ListTargetsResponse).targets
+    assert target.id in [t.id for t in claimable]
     resubmit = pb.SubmitData()
     resubmit.CopyFrom(submit)
     resubmit.bond_coin.CopyFrom(ref_msg(_coins(node, SUBMITTER)[0]))

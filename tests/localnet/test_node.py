@@ -241,3 +241,18 @@ def test_hand_built_bytes_match_the_published_transfer_example():
     data = transfer_coin_bcs((b"\x11" * 32, 5, b"\x22" * 32), 500_000_000, b"\x33" * 32, b"\x44" * 32,
                              (b"\x55" * 32, 7, b"\x66" * 32))
     assert len(data) == 222 and data[75:84].hex() == "010065cd1d00000000"
+
+
+def test_page_tokens_are_text_and_bad_tokens_are_refused(node):
+    first = node.call("StateService", "ListTargets", pb.ListTargetsRequest(page_size=1), pb.ListTargetsResponse)
+    first.next_page_token.decode("utf-8")
+    with pytest.raises(grpc.RpcError) as e:
+        node.call("StateService", "ListTargets", pb.ListTargetsRequest(page_token=b"\xff\x00"), pb.ListTargetsResponse)
+    assert e.value.code() == grpc.StatusCode.INVALID_ARGUMENT and "page_token" in e.value.details()
+
+
+def test_empty_mask_pieces_are_ignored(node):
+    req = pb.ListTargetsRequest()
+    req.read_mask.paths.extend(["id", "", "status"])
+    targets = node.call("StateService", "ListTargets", req, pb.ListTargetsResponse).targets
+    assert targets and all([f.name for f, _ in t.ListFields()] == ["id", "status"] for t in targets)
