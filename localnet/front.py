@@ -187,10 +187,10 @@ class _Connection:
         data = self.front.blobs.get(path) if h.get(":method") == "GET" else None
         if data is None:
             status = "404" if h.get(":method") == "GET" else "405"
-            body = f"no blob at {path}\n".encode()
+            body, content_type = f"no blob at {path}\n".encode(), "text/plain; charset=utf-8"
         else:
-            status, body = "200", data
-        self.respond(stream_id, [(":status", status), ("content-type", "application/octet-stream"),
+            status, body, content_type = "200", data, "application/octet-stream"
+        self.respond(stream_id, [(":status", status), ("content-type", content_type),
                                  ("content-length", str(len(body)))], end=not body)
         if body:
             await self.send(stream_id, body, end=True)

@@ -15,7 +15,7 @@ from . import sysstate
 from .crypto import address_of, b58encode, blake2b256, hex_id, verify_ed25519
 from .errors import ExecFail, Refused, invalid
 from .sysstate import G1_POINT, timestamp
-from .executor import Execution
+from .executor import Execution, refs_of
 from .faults import Faults
 from .objects import COIN, coin_rest, owner_proto, Obj
 from .schema import pb
@@ -181,9 +181,9 @@ class Ledger:
         return tx
 
     def _lock_conflict(self, tx):
-        for ref in tx.gas:
-            if self.faults.take_lock_conflict(ref.object_id):
-                obj = self.state.objects[ref.object_id]
+        for ref in list(tx.gas) + list(refs_of(tx.kind.fields)):
+            obj = self.state.objects.get(ref.object_id)
+            if obj is not None and self.faults.take_lock_conflict(ref.object_id):
                 raise Refused(grpc.StatusCode.FAILED_PRECONDITION,
                               f"Transaction rejected: ObjectLockConflict: Object (0x{ref.object_id.hex()}, "
                               f"SequenceNumber({obj.version}), o#{b58encode(obj.digest())}) already locked "

@@ -15,7 +15,9 @@ _WORKERS = 64  # checkpoint subscribers hold a worker each
 
 
 def _grpc_server(handlers, host, port):
-    server = grpc.server(futures.ThreadPoolExecutor(max_workers=_WORKERS), options=_UNLIMITED)
+    # Without SO_REUSEPORT a second network on the same ports fails to start instead of sharing them.
+    server = grpc.server(futures.ThreadPoolExecutor(max_workers=_WORKERS),
+                         options=_UNLIMITED + [("grpc.so_reuseport", 0)])
     for h in handlers:
         server.add_generic_rpc_handlers((h,))
     bound = server.add_insecure_port(f"{host}:{port}")
