@@ -41,9 +41,15 @@ class Ledger:
         self.checkpoints = []  # Checkpoint messages, index = sequence number
         self.epochs = [{"epoch": 0, "start": start, "end": None, "first": 0, "last": None}]
         self.subscribers = []
+        self.history = {}  # (ID, version) -> Obj, every version the ledger has held
+        self._remember()
         self.total_transactions = 0
         self._make_checkpoint([], start)
         self.chain_id = self.checkpoints[0].digest
+
+    def _remember(self):
+        for o in self.state.objects.values():
+            self.history.setdefault((o.object_id, o.version), o.clone())
 
     # -- subscriptions -------------------------------------------------------------------
     def subscribe(self):
@@ -99,8 +105,8 @@ class Ledger:
     # -- queries -------------------------------------------------------------------------
     def object(self, oid, version=None):
         with self.lock:
-            obj = self.state.objects.get(oid)
-            if obj is None or (version is not None and version != obj.version):
+            obj = self.state.objects.get(oid) if version is None else self.history.get((oid, version))
+            if obj is None:
                 text = hex_id(oid) + ("" if version is None else f" at version {version}")
                 raise Refused(grpc.StatusCode.NOT_FOUND, f"Object {text} not found")
             return obj.to_proto()
@@ -219,6 +225,7 @@ class Ledger:
             if simulate:
                 return executed
             self.state = state
+            self._remember()
             self.transactions[digest_text] = executed
             if not self.faults.missing_checkpoints:
                 self._make_checkpoint([executed], now_ms())
@@ -295,6 +302,7 @@ class Ledger:
                         output_owner=owner_proto(("address", recipient)), object_type="Coin") for c in coins]),
                 balance_changes=[pb.BalanceChange(address=recipient.hex(), amount=str(FAUCET_AMOUNT * len(coins)))])
             self.transactions[executed.digest] = executed
+            self._remember()
             self._make_checkpoint([executed], now_ms())
             return [(FAUCET_AMOUNT, hex_id(c), executed.digest) for c in coins]
 
@@ -315,6 +323,7 @@ class Ledger:
                 m.commission_rate = m.next_epoch_commission_rate
             self.state.generate_targets(blake2b256(b"epoch", self.state.epoch.to_bytes(8, "little")),
                                         bytes(32))
+            self._remember()
             self.epochs.append({"epoch": self.state.epoch, "start": ms, "end": None, "first": len(self.checkpoints),
                                 "last": None})
             return self.state.epoch

@@ -227,6 +227,17 @@ def test_simulation_changes_nothing(node, funded):
     assert node.obj("0x" + coin[0].hex()) == before
 
 
+def test_earlier_versions_stay_readable(node, funded):
+    coin, gas = _two_coins(node, funded)
+    old = node.obj("0x" + coin[0].hex())
+    tx, sigs = signed_transfer(funded, coin, 11, BOB.address, gas)
+    assert node.execute(tx, sigs).transaction.effects.status.success
+    assert node.obj("0x" + coin[0].hex()).version > old.version
+    again = node.call("LedgerService", "GetObject", pb.GetObjectRequest(object_id=old.object_id, version=old.version),
+                      pb.GetObjectResponse).object
+    assert again == old
+
+
 def test_execution_failure_is_reported_in_effects(node, funded):
     coin, gas = _two_coins(node, funded)
     tx, sigs = signed_transfer(funded, coin, 10**18, BOB.address, gas)
