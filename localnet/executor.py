@@ -3,7 +3,7 @@ import grpc
 
 from . import errors
 from .errors import ExecFail, Refused, invalid
-from .objects import COIN, STAKED_VELN, TARGET, Obj, coin_rest, staked_fields, staked_rest
+from .objects import COIN, STAKED_VELN, Obj, coin_rest, staked_fields, staked_rest
 from .state import PARAMETERS, Model
 from .txcodec import Ref
 
@@ -27,9 +27,9 @@ class Execution:
 
     def __init__(self, state, tx, digest):
         self.state = state
-        self.tx = tx
+        self.tx = tx  # None for the faucet's mints, which only create coins
         self.digest = digest
-        self.sender = tx.sender
+        self.sender = tx.sender if tx is not None else None
         self.before = {}  # ID -> Obj as it was, or None for a created object
 
     # -- object access -------------------------------------------------------------------

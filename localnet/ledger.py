@@ -17,7 +17,7 @@ from .errors import ExecFail, Refused, invalid
 from .sysstate import G1_POINT, timestamp
 from .executor import Execution, refs_of
 from .faults import Faults
-from .objects import COIN, coin_rest, owner_proto, Obj
+from .objects import COIN, TYPE_NAMES, owner_proto
 from .schema import pb
 from .state import genesis
 from .txcodec import CodecError, match_digest, read_transaction
@@ -221,7 +221,8 @@ class Ledger:
                 self._lock_conflict(tx)
             digest = tx.digest()
             state, ex, fee, failure = self._run(tx, digest)
-            executed = self._record(request, ex, fee, failure, digest)
+            signatures = [] if simulate else list(request.signatures)
+            executed = self._record(ex, fee, failure, digest, request.transaction, signatures)
             if simulate:
                 return executed
             self.state = state
@@ -231,8 +232,9 @@ class Ledger:
                 self._make_checkpoint([executed], now_ms())
             return executed
 
-    def _record(self, request, ex, fee, failure, digest):
-        lamport = max(o.version for o in ex.before.values() if o is not None) + 1
+    def _record(self, ex, fee, failure, digest, tx_msg=None, signatures=()):
+        """The ExecutedTransaction of a finished execution; written objects get their new version."""
+        lamport = max((o.version for o in ex.before.values() if o is not None), default=0) + 1
         changed = []
         objects = pb.ObjectSet()
         deltas = {}
@@ -245,7 +247,7 @@ class Ledger:
                 entry.input_state, entry.input_version = 2, before.version
                 entry.input_digest = b58encode(before.digest())
                 entry.input_owner.CopyFrom(owner_proto(before.owner))
-                entry.object_type = ("SystemState", "Coin", "StakedVeln", "Target")[before.object_type]
+                entry.object_type = TYPE_NAMES[before.object_type]
             if after is None:
                 entry.output_state, entry.id_operation = 1, 3
             else:
@@ -253,7 +255,7 @@ class Ledger:
                 entry.output_state, entry.output_version = 2, lamport
                 entry.output_digest = b58encode(after.digest())
                 entry.output_owner.CopyFrom(owner_proto(after.owner))
-                entry.object_type = ("SystemState", "Coin", "StakedVeln", "Target")[after.object_type]
+                entry.object_type = TYPE_NAMES[after.object_type]
                 objects.objects.append(after.to_proto())
             changed.append(entry)
             for obj, sign in ((before, -1), (after, 1)):
@@ -270,13 +272,13 @@ class Ledger:
             status=status, epoch=self.state.epoch, transaction_digest=b58encode(digest), gas_object_index=0,
             fee=pb.TransactionFee(base_fee=fee, operation_fee=0, value_fee=0, total_fee=fee),
             dependencies=deps, lamport_version=lamport, changed_objects=changed)
-        tx_msg = pb.Transaction()
-        tx_msg.CopyFrom(request.transaction)
-        signatures = list(request.signatures) if hasattr(request, "signatures") else []
-        return pb.ExecutedTransaction(
-            digest=b58encode(digest), transaction=tx_msg, signatures=signatures, effects=effects,
-            timestamp=timestamp(now_ms()), objects=objects,
+        executed = pb.ExecutedTransaction(
+            digest=b58encode(digest), signatures=signatures, effects=effects, timestamp=timestamp(now_ms()),
+            objects=objects,
             balance_changes=[pb.BalanceChange(address=a.hex(), amount=str(d)) for a, d in sorted(deltas.items()) if d])
+        if tx_msg is not None:
+            executed.transaction.CopyFrom(tx_msg)
+        return executed
 
     # -- side services -------------------------------------------------------------------
     def faucet(self, recipient):
@@ -284,23 +286,9 @@ class Ledger:
         with self.lock:
             digest = blake2b256(b"faucet", recipient, len(self.transactions).to_bytes(8, "little"),
                                 now_ms().to_bytes(8, "little"))
-            coins = []
-            for _ in range(FAUCET_COINS):
-                oid = self.state.fresh_id(digest)
-                self.state.objects[oid] = Obj(oid, COIN, 1, coin_rest(FAUCET_AMOUNT), ("address", recipient), digest)
-                coins.append(oid)
-            objects = pb.ObjectSet(objects=[self.state.objects[c].to_proto() for c in coins])
-            executed = pb.ExecutedTransaction(
-                digest=b58encode(digest), timestamp=timestamp(now_ms()), objects=objects,
-                effects=pb.TransactionEffects(
-                    status=pb.ExecutionStatus(success=True), epoch=self.state.epoch,
-                    transaction_digest=b58encode(digest), lamport_version=1,
-                    fee=pb.TransactionFee(base_fee=0, operation_fee=0, value_fee=0, total_fee=0),
-                    changed_objects=[pb.ChangedObject(
-                        object_id=hex_id(c), input_state=1, output_state=2, output_version=1, id_operation=2,
-                        output_digest=b58encode(self.state.objects[c].digest()),
-                        output_owner=owner_proto(("address", recipient)), object_type="Coin") for c in coins]),
-                balance_changes=[pb.BalanceChange(address=recipient.hex(), amount=str(FAUCET_AMOUNT * len(coins)))])
+            ex = Execution(self.state, None, digest)
+            coins = [ex.mint(recipient, FAUCET_AMOUNT) for _ in range(FAUCET_COINS)]
+            executed = self._record(ex, 0, None, digest)
             self.transactions[executed.digest] = executed
             self._remember()
             self._make_checkpoint([executed], now_ms())

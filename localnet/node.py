@@ -43,6 +43,15 @@ def _page(items, key, request):
     return page, (key(page[-1]).hex().encode() if len(items) > size else None)
 
 
+def _paged_reply(reply_type, field, items, id_text, request):
+    """A listing reply: one masked page of `items` (sorted by their ID texts) and its token."""
+    page, token = _page(items, lambda i: parse_hex32(id_text(i)), request)
+    reply = reply_type(**{field: [masks.apply(i, request) for i in page]})
+    if token is not None:
+        reply.next_page_token = token
+    return reply
+
+
 class NodeServices:
     def __init__(self, ledger):
         self.ledger = ledger
@@ -94,20 +103,12 @@ class NodeServices:
                 raise invalid(f"Unknown object type: {request.object_type}")
             object_type = TYPE_NAMES.index(request.object_type)
         objs = self.ledger.owned_objects(owner, object_type)
-        page, token = _page(objs, lambda o: parse_hex32(o.object_id), request)
-        reply = pb.ListOwnedObjectsResponse(objects=[masks.apply(o, request) for o in page])
-        if token is not None:
-            reply.next_page_token = token
-        return reply
+        return _paged_reply(pb.ListOwnedObjectsResponse, "objects", objs, lambda o: o.object_id, request)
 
     def list_targets(self, request, context):
         targets = self.ledger.targets(request.status if request.HasField("status") else None,
                                       request.epoch if request.HasField("epoch") else None)
-        page, token = _page(targets, lambda t: parse_hex32(t.id), request)
-        reply = pb.ListTargetsResponse(targets=[masks.apply(t, request) for t in page])
-        if token is not None:
-            reply.next_page_token = token
-        return reply
+        return _paged_reply(pb.ListTargetsResponse, "targets", targets, lambda t: t.id, request)
 
     # TransactionExecutionService
     def execute_transaction(self, request, context):

@@ -1,5 +1,4 @@
 """The command line: port choice, the JSON line of ports, errors."""
-import json
 import socket
 import subprocess
 from pathlib import Path
