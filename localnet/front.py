@@ -266,6 +266,8 @@ class Front:
         await _Connection(self, reader, writer).run()
 
     async def stop(self):
-        self.server.close()
-        await self.server.wait_closed()
-        await self.channel.close()
+        if self.server is not None:
+            self.server.close()
+            await self.server.wait_closed()
+        if self.channel is not None:
+            await self.channel.close()

@@ -60,11 +60,14 @@ class LocalNet:
 
 
 async def serve(host, ports, ready):
-    net = LocalNet(host, ports)
-    ready(await net.start())
+    """Runs the network until SIGINT or SIGTERM; `ready` gets the bound ports once all listen."""
     stop = asyncio.Event()
     loop = asyncio.get_running_loop()
-    for sig in (signal.SIGINT, signal.SIGTERM):
+    for sig in (signal.SIGINT, signal.SIGTERM):  # before `ready`: a stop may follow it at once
         loop.add_signal_handler(sig, stop.set)
-    await stop.wait()
-    await net.stop()
+    net = LocalNet(host, ports)
+    try:
+        ready(await net.start())
+        await stop.wait()
+    finally:
+        await net.stop()

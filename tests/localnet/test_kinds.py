@@ -18,9 +18,13 @@ def _coins(node, account):
     return sorted((ref_of(o) for o in node.coins(account.hex)), key=lambda r: r[0])
 
 
+def _richest(node, account):
+    return ref_of(max(node.coins(account.hex), key=lambda o: int.from_bytes(o.contents, "little")))
+
+
 def _run(node, account, field, msg):
-    coins = _coins(node, account)
-    tx, sigs = signed(account, field, msg, coins[-1])
+    """Executes the kind, paying gas with the sender's largest coin as the library does."""
+    tx, sigs = signed(account, field, msg, _richest(node, account))
     reply = node.execute(tx, sigs).transaction
     return reply
 
