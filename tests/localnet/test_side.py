@@ -85,3 +85,24 @@ def test_proxy_answers_on_the_node_port_next_to_grpc(net, node):
     info = node.call("LedgerService", "GetServiceInfo", pb.GetServiceInfoRequest(), pb.GetServiceInfoResponse)
     assert info.chain == "localnet"
 
+
+
+def test_many_concurrent_streams_share_one_connection(net, node):
+    from concurrent.futures import ThreadPoolExecutor
+    path = "/data/0x" + "ee" * 32
+    net.put_blob(path, b"d" * 1000)
+    stream = node.subscribe()
+    stream.initial_metadata()
+
+    def one(i):
+        if i % 3 == 0:
+            return h2_get(net.ports["node"], path)[0]
+        if i % 3 == 1:
+            return node.call("LedgerService", "GetEpoch", pb.GetEpochRequest(), pb.GetEpochResponse).epoch.epoch >= 0
+        return node.call("StateService", "ListTargets", pb.ListTargetsRequest(), pb.ListTargetsResponse) is not None
+    with ThreadPoolExecutor(max_workers=16) as pool:
+        results = list(pool.map(one, range(60)))
+    assert results.count(200) == 20 and results.count(True) == 40
+    faucet(net, ALICE)
+    assert next(iter(stream)).checkpoint.transactions  # the open subscription was not disturbed
+    stream.cancel()
