@@ -12,13 +12,14 @@ import time
 import grpc
 
 from . import sysstate
-from .crypto import address_of, b58encode, blake2b256, hex_id, verify_ed25519
+from .crypto import b58encode, blake2b256, hex_id
 from .errors import ExecFail, Refused, invalid
 from .sysstate import G1_POINT, timestamp
 from .executor import Execution, refs_of
 from .faults import Faults
 from .objects import COIN, TYPE_NAMES, owner_proto
 from .schema import pb
+from .signatures import signer
 from .state import genesis
 from .txcodec import CodecError, match_digest, read_transaction
 
@@ -171,19 +172,9 @@ class Ledger:
                           f"(computed {b58encode(candidates[0].digest())})")
         if signatures is None:
             return tx
-        if len(signatures) != 1:
-            raise invalid(f"expected exactly one signature, got {len(signatures)}")
-        sig = signatures[0]
-        if sig.WhichOneof("signature") != "simple" or sig.scheme != 0 or sig.simple.scheme != 0:
-            raise invalid("only single Ed25519 signatures are accepted")
-        simple = sig.simple
-        if len(simple.public_key) != 32 or len(simple.signature) != 64:
-            raise invalid("Ed25519 signature must be 64 bytes with a 32-byte public key")
-        if not verify_ed25519(simple.public_key, simple.signature, blake2b256(tx.intent_message())):
-            raise invalid("signature verification failed: the signature does not match the transaction")
-        if address_of(simple.public_key) != tx.sender:
-            raise invalid(f"sender {tx.sender.hex()} does not match the signing key "
-                          f"(address {address_of(simple.public_key).hex()})")
+        address = signer(signatures, tx.intent_message())
+        if address != tx.sender:
+            raise invalid(f"sender {tx.sender.hex()} does not match the signing key (address {address.hex()})")
         return tx
 
     def _lock_conflict(self, tx):

@@ -3,7 +3,8 @@ import grpc
 import pytest
 from google.protobuf.field_mask_pb2 import FieldMask
 
-from localnet_helpers import (Account, b58, b58dec, blake, faucet, pb, ref_of, signed_transfer, transfer_coin_bcs)
+from localnet_helpers import (Account, b58, b58dec, blake, faucet, pb, ref_msg, ref_of, side_call, signed_transfer,
+                              transfer_coin_bcs)
 
 ALICE, BOB, MALLORY = Account(1), Account(2), Account(3)
 
@@ -267,3 +268,35 @@ def test_empty_mask_pieces_are_ignored(node):
     req.read_mask.paths.extend(["id", "", "status"])
     targets = node.call("StateService", "ListTargets", req, pb.ListTargetsResponse).targets
     assert targets and all([f.name for f, _ in t.ListFields()] == ["id", "status"] for t in targets)
+
+
+def _multisig_transfer(node, net, signers_bitmap):
+    keys = [Account(40 + i) for i in range(3)]
+    threshold = 2
+    address = blake(b"\x02", threshold.to_bytes(2, "little"), *(b"\x00" + k.public + b"\x01" for k in keys))
+    body = bytes([64]) + address.hex().encode()
+    side_call(net.ports["faucet"], "/faucet.Faucet/RequestGas", body)
+    coins = node.coins(address.hex())
+    coin, gas = ref_of(coins[0]), ref_of(coins[1])
+    data = transfer_coin_bcs(coin, 1, BOB.address, address, gas)
+    digest = blake(b"\x00\x00\x01" + data)
+    tx = pb.Transaction(digest=b58(blake(b"TransactionData::", data)), sender=address.hex(),
+                        gas_payment=[ref_msg(gas)], kind=pb.TransactionKind(transfer_coin=pb.TransferCoin(
+                            coin=ref_msg(coin), amount=1, recipient=BOB.hex)))
+    committee = pb.MultisigCommittee(threshold=threshold, members=[pb.MultisigMember(
+        weight=1, public_key=pb.MultisigMemberPublicKey(scheme=0, public_key=k.public)) for k in keys])
+    member_sigs = [pb.MultisigMemberSignature(scheme=0, signature=k.key.sign(digest).signature)
+                   for i, k in enumerate(keys) if signers_bitmap >> i & 1]
+    sig = pb.UserSignature(scheme=2, multisig=pb.MultisigAggregatedSignature(
+        signatures=member_sigs, bitmap=signers_bitmap, committee=committee))
+    return node.execute(tx, [sig])
+
+
+def test_multisig_reaching_the_threshold_is_accepted(node, net):
+    assert _multisig_transfer(node, net, 0b101).transaction.effects.status.success
+
+
+def test_multisig_below_the_threshold_is_refused(node, net):
+    with pytest.raises(grpc.RpcError) as e:
+        _multisig_transfer(node, net, 0b010)
+    assert "do not reach the threshold" in e.value.details()
