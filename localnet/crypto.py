@@ -50,9 +50,13 @@ def hex_id(raw):
 
 
 def parse_hex32(text):
-    """An address or object ID given as 64 hexadecimal digits, with or without "0x"."""
-    body = text[2:] if text.startswith("0x") else text
-    if len(body) != 64:
+    """An address or object ID: "0x" and at most 64 hexadecimal digits (left-padded with zeros),
+    or exactly 64 bare digits."""
+    if text.startswith("0x"):
+        body = text[2:].rjust(64, "0")
+    else:
+        body = text
+    if len(body) != 64 or not all(c in "0123456789abcdefABCDEF" for c in body):
         raise ValueError(f"{text!r} is not 32 bytes of hexadecimal text")
     return bytes.fromhex(body)
 

@@ -14,13 +14,13 @@ import grpc
 from . import sysstate
 from .crypto import b58encode, blake2b256, hex_id
 from .errors import ExecFail, Refused, invalid
-from .sysstate import G1_POINT, timestamp
 from .executor import Execution, refs_of
 from .faults import Faults
 from .objects import COIN, TYPE_NAMES, owner_proto
 from .schema import pb
 from .signatures import signer
 from .state import genesis
+from .sysstate import G1_POINT, timestamp
 from .txcodec import CodecError, match_digest, read_transaction
 
 FAUCET_AMOUNT = 200 * 1_000_000_000

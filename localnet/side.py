@@ -8,6 +8,7 @@ from google.protobuf import any_pb2, duration_pb2
 from . import bcs
 from .crypto import blake2b256, parse_hex32
 from .errors import invalid
+from .faults import Faults
 from .grpc_util import guarded
 from .schema import error_details_pb
 
@@ -141,6 +142,6 @@ def control_handler(ledger, blobs):
         except (KeyError, ValueError) as e:
             raise invalid(f"bad blob spec: {e}") from None
         return b"{}"
-    plain = ledger.faults.__class__()  # control calls never see the injected faults
+    plain = Faults()  # control calls never see the injected faults
     return grpc.method_handlers_generic_handler("localnet.Control", {
         "SetFaults": _method(plain, "SetFaults", set_faults), "PutBlob": _method(plain, "PutBlob", put_blob)})

@@ -40,3 +40,15 @@ def test_empty_pay_amounts_give_both_canonical_forms():
     assert absent.bcs() != empty.bcs()
     tx.digest = b58(empty.digest())
     assert txcodec.match_digest([absent, empty], tx.digest) is empty
+
+
+@pytest.mark.parametrize("text,ok", [("0x1", True), ("0x", True), ("ab" * 32, True), ("0x" + "AB" * 32, True),
+                                     ("ab" * 31, False), ("0x" + "a" * 65, False), ("0x" + "g" * 64, False),
+                                     ("0X" + "a" * 64, False)])
+def test_address_and_id_texts(text, ok):
+    from localnet.crypto import parse_hex32
+    if ok:
+        assert len(parse_hex32(text)) == 32
+    else:
+        with pytest.raises(ValueError):
+            parse_hex32(text)
