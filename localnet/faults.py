@@ -41,18 +41,18 @@ class Faults:
         with self._lock:
             return method in self.malformed
 
-    def configure(self, spec, parse_id, build_details):
-        """Applies a JSON-like spec; keys that are absent keep their switch as it is."""
+    def configure(self, config, parse_id, build_details):
+        """Applies a JSON-like config; keys that are absent keep their switch as it is."""
         with self._lock:
-            if spec.get("reset"):
+            if config.get("reset"):
                 self._clear()
-            for coin, count in spec.get("lock_conflicts", {}).items():
+            for coin, count in config.get("lock_conflicts", {}).items():
                 self.lock_conflicts[parse_id(coin)] = int(count)
-            if "missing_checkpoints" in spec:
-                self.missing_checkpoints = bool(spec["missing_checkpoints"])
-            if "malformed" in spec:
-                self.malformed = set(spec["malformed"])
-            for method, err in spec.get("errors", {}).items():
+            if "missing_checkpoints" in config:
+                self.missing_checkpoints = bool(config["missing_checkpoints"])
+            if "malformed" in config:
+                self.malformed = set(config["malformed"])
+            for method, err in config.get("errors", {}).items():
                 if err is None:
                     self.errors.pop(method, None)
                     continue

@@ -99,24 +99,24 @@ def admin_handler(ledger):
         "AdvanceEpoch": _method(ledger.faults, "AdvanceEpoch", advance_epoch)})
 
 
-def _detail(spec):
-    """A google.protobuf.Any from a detail spec; "type_url" overrides the published one."""
-    kind = spec.get("type")
+def _detail(config):
+    """A google.protobuf.Any from a detail config; "type_url" overrides the published one."""
+    kind = config.get("type")
     if kind == "ErrorInfo":
-        msg = error_details_pb.ErrorInfo(reason=spec.get("reason", ""), domain=spec.get("domain", ""),
-                                         metadata=spec.get("metadata", {}))
+        msg = error_details_pb.ErrorInfo(reason=config.get("reason", ""), domain=config.get("domain", ""),
+                                         metadata=config.get("metadata", {}))
     elif kind == "BadRequest":
         msg = error_details_pb.BadRequest(field_violations=[
             error_details_pb.BadRequest.FieldViolation(field=v.get("field", ""), description=v.get("description", ""),
                                                        reason=v.get("reason", ""))
-            for v in spec.get("field_violations", [])])
+            for v in config.get("field_violations", [])])
     elif kind == "RetryInfo":
-        ms = int(spec.get("retry_delay_ms", 0))
+        ms = int(config.get("retry_delay_ms", 0))
         msg = error_details_pb.RetryInfo(retry_delay=duration_pb2.Duration(seconds=ms // 1000,
                                                                            nanos=(ms % 1000) * 1_000_000))
     else:
         raise invalid(f"unknown detail type {kind!r}")
-    return any_pb2.Any(type_url=spec.get("type_url", "/google.rpc." + kind), value=msg.SerializeToString())
+    return any_pb2.Any(type_url=config.get("type_url", "/google.rpc." + kind), value=msg.SerializeToString())
 
 
 def control_handler(ledger, blobs):
@@ -128,19 +128,19 @@ def control_handler(ledger, blobs):
             raise invalid(f"control body is not JSON: {e}") from None
 
     def set_faults(body, context):
-        spec = parse(body)
+        config = parse(body)
         try:
-            ledger.faults.configure(spec, parse_hex32, lambda details: [_detail(d) for d in details])
+            ledger.faults.configure(config, parse_hex32, lambda details: [_detail(d) for d in details])
         except (KeyError, ValueError, TypeError) as e:
-            raise invalid(f"bad fault spec: {e}") from None
+            raise invalid(f"bad fault config: {e}") from None
         return b"{}"
 
     def put_blob(body, context):
-        spec = parse(body)
+        config = parse(body)
         try:
-            blobs.put(spec["path"], bytes.fromhex(spec["hex"]))
+            blobs.put(config["path"], bytes.fromhex(config["hex"]))
         except (KeyError, ValueError) as e:
-            raise invalid(f"bad blob spec: {e}") from None
+            raise invalid(f"bad blob config: {e}") from None
         return b"{}"
     plain = Faults()  # control calls never see the injected faults
     return grpc.method_handlers_generic_handler("localnet.Control", {

@@ -93,17 +93,17 @@ class LocalNetProcess:
         return self.url("admin")
 
     # -- control -------------------------------------------------------------------------
-    def _control(self, method, spec):
+    def _control(self, method, config):
         with grpc.insecure_channel(f"127.0.0.1:{self.ports['admin']}") as channel:
             call = channel.unary_unary(f"/localnet.Control/{method}")
-            call(json.dumps(spec).encode(), timeout=10)
+            call(json.dumps(config).encode(), timeout=10)
 
-    def set_faults(self, **spec):
+    def set_faults(self, **config):
         """Fault switches (see localnet.faults.Faults): lock_conflicts={"0x..": n},
         missing_checkpoints=bool, malformed=["GetObject", ...],
         errors={"GetObject": {"code": "UNAVAILABLE", "message": "...", "details": [...]}} (None clears one),
         reset=True clears everything first."""
-        self._control("SetFaults", spec)
+        self._control("SetFaults", config)
 
     def reset_faults(self):
         self._control("SetFaults", {"reset": True})
