@@ -14,6 +14,7 @@ import urllib.parse
 import grpc
 import h2.config
 import h2.connection
+import h2.errors
 import h2.events
 import h2.exceptions
 
@@ -23,6 +24,7 @@ _STREAMING = {"/veln.rpc.SubscriptionService/SubscribeCheckpoints"}
 _TRANSPORT_HEADERS = {"content-type", "te", "grpc-timeout", "grpc-encoding", "grpc-accept-encoding", "user-agent",
                       "content-length", "accept-encoding"}
 _UNLIMITED = [("grpc.max_receive_message_length", -1), ("grpc.max_send_message_length", -1)]
+MAX_REQUEST_BODY = 64 * 1024 * 1024  # far above any request of the protocol
 
 
 class Blobs:
@@ -127,6 +129,10 @@ class _Connection:
             stream = self.streams.get(event.stream_id)
             if stream is not None:
                 stream["body"] += event.data
+                if len(stream["body"]) > MAX_REQUEST_BODY:
+                    self.streams.pop(event.stream_id)
+                    self.conn.reset_stream(event.stream_id, h2.errors.ErrorCodes.REFUSED_STREAM)
+                    return
             self.conn.acknowledge_received_data(event.flow_controlled_length, event.stream_id)
         elif isinstance(event, h2.events.StreamEnded):
             stream = self.streams.get(event.stream_id)

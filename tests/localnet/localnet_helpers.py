@@ -140,8 +140,8 @@ def signed(account, kind_field, kind_msg, gas, sender=None):
                                                                      public_key=account.public))]
 
 
-def h2_get(port, path):
-    """(status, body) of an HTTP/2 GET with prior knowledge, as the library's proxy client makes it."""
+def h2_request(port, headers, body=b""):
+    """(response headers, body, trailers) of one HTTP/2 request with prior knowledge."""
     import socket
 
     import h2.connection
@@ -150,20 +150,30 @@ def h2_get(port, path):
     with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
         conn.initiate_connection()
         stream_id = conn.get_next_available_stream_id()
-        conn.send_headers(stream_id, [(":method", "GET"), (":path", path), (":scheme", "http"),
-                                      (":authority", f"127.0.0.1:{port}")], end_stream=True)
+        conn.send_headers(stream_id, [(":scheme", "http"), (":authority", f"127.0.0.1:{port}")] + headers,
+                          end_stream=not body)
+        if body:
+            conn.send_data(stream_id, body, end_stream=True)
         sock.sendall(conn.data_to_send())
-        status, body = None, b""
+        response, data, trailers = {}, b"", {}
         while True:
-            data = sock.recv(65536)
-            if not data:
+            chunk = sock.recv(65536)
+            if not chunk:
                 raise ConnectionError("connection closed before the response ended")
-            for event in conn.receive_data(data):
+            for event in conn.receive_data(chunk):
                 if isinstance(event, h2.events.ResponseReceived):
-                    status = int(dict(event.headers)[b":status"])
+                    response = {k.decode(): v.decode() for k, v in event.headers}
+                elif isinstance(event, h2.events.TrailersReceived):
+                    trailers = {k.decode(): v.decode() for k, v in event.headers}
                 elif isinstance(event, h2.events.DataReceived):
-                    body += event.data
+                    data += event.data
                     conn.acknowledge_received_data(event.flow_controlled_length, stream_id)
                 elif isinstance(event, h2.events.StreamEnded):
-                    return status, body
+                    return response, data, trailers
             sock.sendall(conn.data_to_send())
+
+
+def h2_get(port, path):
+    """(status, body) of an HTTP/2 GET with prior knowledge, as the library's proxy client makes it."""
+    response, body, _ = h2_request(port, [(":method", "GET"), (":path", path)])
+    return int(response[":status"]), body

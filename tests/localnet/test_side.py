@@ -4,7 +4,7 @@ import struct
 import grpc
 import pytest
 
-from localnet_helpers import Account, faucet, h2_get, pb, side_call
+from localnet_helpers import Account, faucet, h2_get, h2_request, pb, side_call
 
 ALICE = Account(11)
 
@@ -106,3 +106,17 @@ def test_many_concurrent_streams_share_one_connection(net, node):
     faucet(net, ALICE)
     assert next(iter(stream)).checkpoint.transactions  # the open subscription was not disturbed
     stream.cancel()
+
+
+@pytest.mark.parametrize("body", [b"\x00\x00\x00", b"\x01\x00\x00\x00\x00", b"\x00\x00\x00\x00\x09abc"])
+def test_malformed_grpc_framing_gets_a_grpc_status(net, body):
+    headers = [(":method", "POST"), (":path", "/veln.rpc.LedgerService/GetServiceInfo"),
+               ("content-type", "application/grpc"), ("te", "trailers")]
+    response, data, trailers = h2_request(net.ports["node"], headers, body)
+    status = {**response, **trailers}
+    assert response[":status"] == "200" and status["grpc-status"] == "13" and data == b""
+
+
+def test_other_methods_on_proxy_paths_are_refused(net):
+    response, body, _ = h2_request(net.ports["node"], [(":method", "DELETE"), (":path", "/model/0x" + "ab" * 32)])
+    assert response[":status"] == "405"
