@@ -9,7 +9,7 @@ import nacl.signing
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2]))
 
-from localnet.schema import pb, status_pb, error_details_pb  # noqa: E402,F401 (re-exported to the tests)
+from localnet.schema import pb  # noqa: E402
 
 B58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 

@@ -52,3 +52,43 @@ def test_address_and_id_texts(text, ok):
     else:
         with pytest.raises(ValueError):
             parse_hex32(text)
+
+
+def _kind_bytes(field, msg):
+    tx = pb.Transaction(kind=pb.TransactionKind(**{field: msg}), sender="44" * 32)
+    data = txcodec.read_transaction(tx)[0].bcs()
+    assert data[0] == 0 and data.endswith(b"\x44" * 32 + b"\x00")  # version tag; sender and empty gas list
+    return data[1:-33]
+
+
+MANIFEST = pb.Manifest(v1=pb.ManifestV1(url="https://e.org/", metadata=pb.Metadata(
+    v1=pb.MetadataV1(checksum=b"\x09" * 32, size=3))))
+MANIFEST_BYTES = b"\x00\x0ehttps://e.org/\x00\x20" + b"\x09" * 32 + b"\x03" + b"\x00" * 7
+
+
+@pytest.mark.parametrize("field,msg,expected", [
+    ("update_validator_metadata", pb.UpdateValidatorMetadata(), b"\x07" + b"\x00" * 8),
+    ("update_validator_metadata", pb.UpdateValidatorMetadata(next_epoch_proxy_address=b"p"),
+     b"\x07\x00\x00\x00\x01\x01p\x00\x00\x00\x00"),
+    ("add_validator", pb.AddValidator(pubkey_bytes=b"a", network_pubkey_bytes=b"b", worker_pubkey_bytes=b"c",
+                                      net_address=b"d", p2p_address=b"e", primary_address=b"f", proxy_address=b"g",
+                                      proof_of_possession=b"h"),
+     b"\x03" + b"".join(b"\x01" + c for c in (b"a", b"b", b"c", b"h", b"d", b"e", b"f", b"g"))),
+    ("set_commission_rate", pb.SetCommissionRate(new_rate=0), b"\x08" + b"\x00" * 8),
+    ("add_stake", pb.AddStake(address="55" * 32, coin_ref=pb.ObjectReference(
+        object_id="66" * 32, version=2, digest=b58(b"\x77" * 32))),
+     b"\x0c" + b"\x55" * 32 + b"\x66" * 32 + b"\x02" + b"\x00" * 7 + b"\x20" + b"\x77" * 32 + b"\x00"),
+    ("commit_model_update", pb.CommitModelUpdate(model_id="0x" + "88" * 32, manifest=MANIFEST,
+                                                 weights_commitment=b"\x01" * 32, embedding_commitment=b"\x02" * 32,
+                                                 decryption_key_commitment=b"\x03" * 32),
+     b"\x10" + b"\x88" * 32 + MANIFEST_BYTES + b"".join(b"\x20" + bytes([i]) * 32 for i in (1, 2, 3))),
+    ("submit_data", pb.SubmitData(target_id="0x" + "99" * 32, data_manifest=pb.SubmissionManifest(manifest=MANIFEST),
+                                  model_id="0x" + "aa" * 32, embedding=[1.0], distance_score=0.5, loss_score=[],
+                                  bond_coin=pb.ObjectReference(object_id="bb" * 32, version=1,
+                                                               digest=b58(b"\xcc" * 32))),
+     b"\x17" + b"\x99" * 32 + MANIFEST_BYTES + b"\xaa" * 32 + txcodec.tensor([1.0]) + txcodec.tensor([0.5])
+     + b"\x00\x00\x01" + b"\x00" * 8 + b"\xbb" * 32 + b"\x01" + b"\x00" * 7 + b"\x20" + b"\xcc" * 32),
+    ("undo_report_submission", pb.UndoReportSubmission(target_id="0x" + "dd" * 32), b"\x1a" + b"\xdd" * 32),
+])
+def test_kind_layouts(field, msg, expected):
+    assert _kind_bytes(field, msg) == expected

@@ -2,7 +2,8 @@
 import grpc
 import pytest
 
-from localnet_helpers import Account, error_details_pb, faucet, pb, ref_of, signed_transfer, status_pb
+from localnet.schema import error_details_pb, status_pb
+from localnet_helpers import Account, faucet, pb, ref_of, signed_transfer
 
 ALICE, BOB = Account(21), Account(22)
 
