@@ -19,7 +19,7 @@ from .faults import Faults
 from .objects import COIN, TYPE_NAMES, owner_proto
 from .schema import pb
 from .signatures import signer
-from .state import genesis
+from .state import PROTOCOL_VERSION, genesis
 from .sysstate import G1_POINT, timestamp
 from .txcodec import CodecError, match_digest, read_transaction
 
@@ -65,7 +65,7 @@ class Ledger:
                 self.subscribers.remove(q)
 
     # -- checkpoints ---------------------------------------------------------------------
-    def _make_checkpoint(self, executed, ms):
+    def _make_checkpoint(self, executed, ms, end_of_epoch=None):
         seq = len(self.checkpoints)
         self.total_transactions += len(executed)
         for t in executed:
@@ -82,6 +82,8 @@ class Ledger:
                                            base_fee=0, operation_fee=0, value_fee=0, total_fee=0))
         if self.checkpoints:
             summary.previous_digest = self.checkpoints[-1].digest
+        if end_of_epoch is not None:
+            summary.end_of_epoch_data.CopyFrom(end_of_epoch)
         summary.digest = b58encode(blake2b256(b"CheckpointSummary::", summary.SerializeToString()))
         objects = pb.ObjectSet()
         for t in executed:
@@ -291,7 +293,10 @@ class Ledger:
             current = self.epochs[-1]
             current["end"] = ms
             current["last"] = len(self.checkpoints)
-            self._make_checkpoint([], ms)
+            committee = sysstate.committee_proto(self.state)
+            committee.epoch = self.state.epoch + 1
+            self._make_checkpoint([], ms, pb.EndOfEpochData(next_epoch_validator_committee=committee,
+                                                            next_epoch_protocol_version=PROTOCOL_VERSION))
             self.state.epoch += 1
             self.state.epoch_start_ms = ms
             self.state.hits_this_epoch = 0

@@ -70,6 +70,10 @@ def test_admin_advances_the_epoch(net, node):
     assert after.epoch == after.system_state.epoch == before.epoch + 1
     ended = node.call("LedgerService", "GetEpoch", pb.GetEpochRequest(epoch=before.epoch), pb.GetEpochResponse).epoch
     assert ended.HasField("end") and ended.HasField("last_checkpoint")
+    last = node.call("LedgerService", "GetCheckpoint", pb.GetCheckpointRequest(sequence_number=ended.last_checkpoint),
+                     pb.GetCheckpointResponse).checkpoint
+    committee = last.summary.end_of_epoch_data.next_epoch_validator_committee
+    assert committee.epoch == after.epoch and sum(m.weight for m in committee.members) == 10_000
     new_targets = node.call("StateService", "ListTargets", pb.ListTargetsRequest(epoch=after.epoch),
                             pb.ListTargetsResponse).targets
     assert new_targets
