@@ -60,9 +60,8 @@ Task<LockGuard> FairLock::Acquire(LockMode mode) {
         // race with it; a grant made meanwhile reaches the task only after this returns.
         const bool waiting = granted.empty() || granted.back().id != id;
         if (waiting && slot.is_connected()) {
-          slot.assign([self = shared_from_this(), id](asio::cancellation_type) {
-            self->CancelWaiter(id);
-          });
+          slot.assign(
+              [self = shared_from_this(), id](asio::cancellation_type) { self->CancelWaiter(id); });
         }
         Complete(granted);
       },
@@ -113,7 +112,7 @@ void FairLock::GrantWaiting(std::list<Waiter>& granted) {
 void FairLock::Complete(std::list<Waiter>& granted) {
   for (Waiter& waiter : granted) {
     asio::post(waiter.executor, [handler = std::move(waiter.handler),
-                          guard = LockGuard(shared_from_this(), waiter.mode)]() mutable {
+                                 guard = LockGuard(shared_from_this(), waiter.mode)]() mutable {
       std::move(handler)(error_code(), std::move(guard));
     });
   }

@@ -58,9 +58,7 @@ class Holder {
 
 // Whether the lock can be taken now (within a generous limit, so a lost lock fails the test
 // instead of hanging it).
-bool CanTake(Task<LockGuard> acquire) {
-  return RunSync(WithTimeout(std::move(acquire), 30s)).ok();
-}
+bool CanTake(Task<LockGuard> acquire) { return RunSync(WithTimeout(std::move(acquire), 30s)).ok(); }
 
 // Records the order in which waiters get the lock and whether exclusion ever breaks.
 struct Probe {
@@ -185,7 +183,8 @@ TEST(RwLock, ReadersShareWhenNoWriterWaits) {
 }
 
 // Waits for the lock; records whether it got it and when its task has ended.
-Task<void> Waiter(Task<LockGuard> acquire, std::atomic<bool>& acquired, std::promise<void>& exited) {
+Task<void> Waiter(Task<LockGuard> acquire, std::atomic<bool>& acquired,
+                  std::promise<void>& exited) {
   OnExit on_exit(exited);
   LockGuard guard = co_await std::move(acquire);
   acquired = true;
