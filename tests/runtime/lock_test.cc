@@ -174,6 +174,28 @@ TEST(RwLock, ServesReadersAndWritersInArrivalOrder) {
   }
 }
 
+TEST(RwLock, ExclusionHoldsWhenManyTasksArriveAtOnce) {
+  // No arrival order is arranged here: tasks on many threads race for the lock.
+  constexpr int kTasks = 300;
+  RwLock lock;
+  Probe probe;
+  std::vector<std::unique_ptr<Batch>> singles;
+  std::latch done(kTasks);
+  for (int id = 0; id < kTasks; ++id) {
+    if (id % 3 == 0) {
+      Spawn(Writer(lock.Write(), probe, id, done));
+    } else {
+      singles.push_back(std::make_unique<Batch>(1));
+      Spawn(Reader(lock.Read(), probe, *singles.back(), id, done));
+    }
+  }
+  done.wait();
+  EXPECT_FALSE(probe.violated);
+  EXPECT_EQ(probe.order.size(), static_cast<std::size_t>(kTasks));
+  EXPECT_EQ(lock.waiting(), 0u);
+  EXPECT_TRUE(CanTake(lock.Write()));
+}
+
 TEST(RwLock, ReadersShareWhenNoWriterWaits) {
   RwLock lock;
   Holder first(lock.Read());
@@ -188,6 +210,25 @@ Task<void> Waiter(Task<LockGuard> acquire, std::atomic<bool>& acquired,
   OnExit on_exit(exited);
   LockGuard guard = co_await std::move(acquire);
   acquired = true;
+}
+
+TEST(RwLock, AWaitingWriterHoldsBackLaterReaders) {
+  RwLock lock;
+  Holder reading(lock.Read());
+  std::atomic<bool> writer_acquired = false;
+  std::promise<void> writer_exited;
+  Spawn(Waiter(lock.Write(), writer_acquired, writer_exited));
+  WaitUntil([&] { return lock.waiting() == 1; });
+
+  // A reader that comes now waits behind the writer, although the lock is only read-held; the
+  // time limit ends its wait, and it leaves the line.
+  EXPECT_FALSE(RunSync(WithTimeout(lock.Read(), 20ms)).ok());
+  EXPECT_EQ(lock.waiting(), 1u);
+  EXPECT_FALSE(writer_acquired);
+
+  reading.Release();
+  writer_exited.get_future().wait();
+  EXPECT_TRUE(writer_acquired);
 }
 
 TEST(Mutex, CancelledWaiterLeavesTheLineWithoutTakingTheLock) {
