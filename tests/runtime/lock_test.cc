@@ -323,6 +323,15 @@ TEST(LockGuard, ReleasesWhenTheHoldingTaskThrows) {
   EXPECT_TRUE(CanTake(mutex.Lock()));
 }
 
+TEST(LockGuard, KeepsTheLockAliveAfterItsOwnerHasGone) {
+  auto mutex = std::make_unique<Mutex>();
+  Task<LockGuard> request = mutex->Lock();  // made before the owner drops the mutex
+  mutex.reset();
+  LockGuard guard = RunSync(std::move(request));
+  EXPECT_TRUE(guard.holds());
+  guard.Release();
+}
+
 TEST(LockGuard, ReleaseAndMoveHandOverTheHoldOnce) {
   Mutex mutex;
   RunSync([](Mutex& mutex) -> Task<void> {
