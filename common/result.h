@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -80,23 +81,22 @@ class [[nodiscard]] Result<void, E> {
 
   Result() = default;
   template <class G>
-  Result(Unexpected<G> error) : error_(std::move(error.error)), failed_(true) {}  // NOLINT
+  Result(Unexpected<G> error) : error_(std::move(error.error)) {}  // NOLINT
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
   void value() const {
-    if (failed_) ResultAccessFailure("value() of an error result");
+    if (error_) ResultAccessFailure("value() of an error result");
   }
   E& error() & {
-    if (!failed_) ResultAccessFailure("error() of a successful result");
-    return error_;
+    if (!error_) ResultAccessFailure("error() of a successful result");
+    return *error_;
   }
   const E& error() const& { return const_cast<Result*>(this)->error(); }
   E&& error() && { return std::move(error()); }
 
  private:
-  E error_{};
-  bool failed_ = false;
+  std::optional<E> error_;
 };
 
 template <class E>

@@ -10,7 +10,7 @@ packages=(
   meson ninja-build g++ pkg-config python3-dev python3-mesonpy
   libboost1.81-dev libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libsodium-dev libssl-dev libicu-dev libcurl4-openssl-dev libroaring-dev libzstd-dev
-  libgtest-dev libgmock-dev libbenchmark-dev ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev ca-certificates nlohmann-json3-dev
   # tests and the local network
   python3-pytest python3-pytest-asyncio python3-grpcio python3-grpc-tools python3-protobuf
   python3-h2 python3-nacl python3-mnemonic python3-cryptography
