@@ -21,8 +21,8 @@ namespace veln::rpc::proto::testing {
 namespace {
 
 TEST(Differential, EngineSampleMessages) {
-  ExpectAgreesWithLibprotobuf<Sample, veln::test::Sample>(2000);
-  ExpectAgreesWithLibprotobuf<Node, veln::test::Node>(200);
+  ExpectAgreesWithLibprotobuf<Sample, ::veln::test::Sample>(2000);
+  ExpectAgreesWithLibprotobuf<Node, ::veln::test::Node>(200);
 }
 
 TEST(Differential, WellKnownTypes) {

@@ -196,7 +196,7 @@ struct ExecuteTransactionRequest {
 struct SimulateTransactionRequest {
   std::optional<Transaction> transaction;
   std::optional<FieldMask> read_mask;
-  std::optional<std::int32_t> option_3;  // declared by the node; the client never sets it
+  std::optional<std::int32_t> unspecified_3;  // declared by the node; the client never sets it
 
   SimulateTransactionRequest WithTransaction(Transaction value) && {
     transaction = std::move(value);
@@ -211,7 +211,7 @@ struct SimulateTransactionRequest {
   static constexpr auto Fields() {
     return std::tuple{Field<&SimulateTransactionRequest::transaction>{1, "transaction"},
                       Field<&SimulateTransactionRequest::read_mask>{2, "read_mask"},
-                      Field<&SimulateTransactionRequest::option_3>{3, "option_3"}};
+                      Field<&SimulateTransactionRequest::unspecified_3>{3, "unspecified_3"}};
   }
   bool operator==(const SimulateTransactionRequest&) const = default;
 };
