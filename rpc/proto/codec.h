@@ -7,11 +7,12 @@
 //   Status<DecodeError> s = MergeFrom(message, body);    // decode into an existing value
 //
 // Decoding follows proto3: unknown fields are skipped, a repeated scalar keeps the last value, a
-// message field that occurs twice is merged, a later oneof member replaces a different one and merges
-// into the same one, repeated numbers are accepted packed and unpacked, maps keep the last value of a
-// repeated key. It refuses a wrong wire type for a known field, field number 0, truncated input,
-// over-long varints, text that is not UTF-8 and nesting beyond kRecursionLimit messages, with the
-// field path of the failure in the DecodeError. Nothing is allocated for bytes that are not present.
+// message field that occurs twice is merged, a later oneof member replaces a different one and
+// merges into the same one, repeated numbers are accepted packed and unpacked, maps keep the last
+// value of a repeated key. It refuses a wrong wire type for a known field, field number 0,
+// truncated input, over-long varints, text that is not UTF-8 and nesting beyond kRecursionLimit
+// messages, with the field path of the failure in the DecodeError. Nothing is allocated for bytes
+// that are not present.
 #pragma once
 
 #include <bit>
@@ -55,8 +56,7 @@ struct ValueCodec;
 
 template <class T>
 concept VarintValue = std::same_as<T, std::uint64_t> || std::same_as<T, std::uint32_t> ||
-                      std::same_as<T, std::int64_t> || std::same_as<T, std::int32_t> ||
-                      std::same_as<T, bool>;
+    std::same_as<T, std::int64_t> || std::same_as<T, std::int32_t> || std::same_as<T, bool>;
 
 template <VarintValue T>
 struct ValueCodec<T> {
@@ -362,7 +362,8 @@ bool DecodeEntry(const Field<P>& field, FieldKey key, WireReader& reader,
 // The same member merges; a different one is decoded fresh and replaces the current member only
 // once it has decoded completely.
 template <class Variant, std::size_t I>
-Status<DecodeError> DecodeOneofMember(WireReader& reader, FieldKey key, Variant& value, int budget) {
+Status<DecodeError> DecodeOneofMember(WireReader& reader, FieldKey key, Variant& value,
+                                      int budget) {
   using A = std::variant_alternative_t<I, Variant>;
   VELN_CHECK(CheckWireType(key, ValueCodec<A>::kWire));
   if (value.index() == I) return ValueCodec<A>::Read(reader, std::get<I>(value), budget);
@@ -410,8 +411,9 @@ constexpr bool AppendNumbers(const Oneof<P>& oneof, std::uint32_t& last) {
 template <Message M>
 constexpr bool FieldsAscend() {
   std::uint32_t last = 0;
-  return std::apply([&](const auto&... entry) { return (AppendNumbers(entry, last) && ... && true); },
-                    M::Fields());
+  return std::apply(
+      [&](const auto&... entry) { return (AppendNumbers(entry, last) && ... && true); },
+      M::Fields());
 }
 
 template <Message M>

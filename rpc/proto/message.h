@@ -7,9 +7,9 @@
 //                       Field<&GetEpochRequest::read_mask>{2, "read_mask"}};
 //   }
 // listing its fields in ascending field number. The member's C++ type is the field's kind:
-//   std::uint64_t, std::uint32_t, std::int64_t, std::int32_t, bool  varint (int32/int64 sign-extended)
-//   float / double                                                  fixed32 / fixed64
-//   std::string (UTF-8 checked) / Bytes                             length-delimited
+//   std::uint64_t, std::uint32_t, std::int64_t, std::int32_t, bool  varint (int32/int64
+//   sign-extended) float / double                                                  fixed32 /
+//   fixed64 std::string (UTF-8 checked) / Bytes                             length-delimited
 //   another message                                                 length-delimited body
 //   T                     proto3 field without presence: written only when not zero or empty
 //   std::optional<T>      explicit presence: written whenever present, even when zero or empty

@@ -11,19 +11,28 @@ constexpr std::size_t kMaxVarintBytes = 10;
 
 std::string_view WireTypeName(WireType type) {
   switch (type) {
-    case WireType::kVarint: return "Varint";
-    case WireType::kSixtyFourBit: return "SixtyFourBit";
-    case WireType::kLengthDelimited: return "LengthDelimited";
-    case WireType::kStartGroup: return "StartGroup";
-    case WireType::kEndGroup: return "EndGroup";
-    case WireType::kThirtyTwoBit: return "ThirtyTwoBit";
+    case WireType::kVarint:
+      return "Varint";
+    case WireType::kSixtyFourBit:
+      return "SixtyFourBit";
+    case WireType::kLengthDelimited:
+      return "LengthDelimited";
+    case WireType::kStartGroup:
+      return "StartGroup";
+    case WireType::kEndGroup:
+      return "EndGroup";
+    case WireType::kThirtyTwoBit:
+      return "ThirtyTwoBit";
   }
   return "Unknown";
 }
 
 DecodeError WrongWireType(WireType actual, WireType expected) {
   std::string text = "invalid wire type: ";
-  text.append(WireTypeName(actual)).append(" (expected ").append(WireTypeName(expected)).append(")");
+  text.append(WireTypeName(actual))
+      .append(" (expected ")
+      .append(WireTypeName(expected))
+      .append(")");
   return DecodeError(std::move(text));
 }
 

@@ -2,8 +2,8 @@
 // length-delimited bodies, written into a byte vector and read from a bounded input.
 //
 // WireReader never reads past the end of the input it was given: every length taken from the input
-// is checked against the bytes that remain before anything is read or allocated, so a hostile length
-// cannot make the decoder read out of bounds or reserve memory for bytes that are not there.
+// is checked against the bytes that remain before anything is read or allocated, so a hostile
+// length cannot make the decoder read out of bounds or reserve memory for bytes that are not there.
 #pragma once
 
 #include <cstddef>

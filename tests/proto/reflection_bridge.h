@@ -123,7 +123,9 @@ struct MemberBridge<std::optional<T>> {
 template <>
 struct MemberBridge<Bytes> {
   static void Put(gp::Message& msg, const FD* f, const Bytes& v) { PutValue(msg, f, v); }
-  static void Take(const gp::Message& msg, const FD* f, Bytes& v) { v = TakeValue<Bytes>(msg, f, -1); }
+  static void Take(const gp::Message& msg, const FD* f, Bytes& v) {
+    v = TakeValue<Bytes>(msg, f, -1);
+  }
 };
 
 template <class T>
@@ -158,24 +160,24 @@ struct MemberBridge<std::map<K, V>> {
 
 template <auto P>
 void PutEntry(const Field<P>& field, const typename Field<P>::Class& m, gp::Message& out) {
-  MemberBridge<typename Field<P>::Type>::Put(out, out.GetDescriptor()->FindFieldByNumber(field.number),
-                                             m.*P);
+  MemberBridge<typename Field<P>::Type>::Put(
+      out, out.GetDescriptor()->FindFieldByNumber(field.number), m.*P);
 }
 
 template <auto P>
 void TakeEntry(const Field<P>& field, typename Field<P>::Class& m, const gp::Message& in) {
-  MemberBridge<typename Field<P>::Type>::Take(in, in.GetDescriptor()->FindFieldByNumber(field.number),
-                                              m.*P);
+  MemberBridge<typename Field<P>::Type>::Take(
+      in, in.GetDescriptor()->FindFieldByNumber(field.number), m.*P);
 }
 
 template <auto P>
 void PutEntry(const Oneof<P>& oneof, const typename Oneof<P>::Class& m, gp::Message& out) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (((m.*P).index() == I + 1
-         ? (PutValue(out, out.GetDescriptor()->FindFieldByNumber(oneof.members[I].number),
-                     std::get<I + 1>(m.*P)),
-            0)
-         : 0),
+          ? (PutValue(out, out.GetDescriptor()->FindFieldByNumber(oneof.members[I].number),
+                      std::get<I + 1>(m.*P)),
+             0)
+          : 0),
      ...);
   }(std::make_index_sequence<Oneof<P>::kCount>{});
 }
@@ -251,7 +253,9 @@ struct ShapeMatches<Bytes> {
 };
 template <class T>
 struct ShapeMatches<std::vector<T>> {
-  static bool Check(const FD* f) { return f->is_repeated() && !f->is_map() && ValueType<T>::Matches(f); }
+  static bool Check(const FD* f) {
+    return f->is_repeated() && !f->is_map() && ValueType<T>::Matches(f);
+  }
 };
 template <class K, class V>
 struct ShapeMatches<std::map<K, V>> {
@@ -286,13 +290,15 @@ struct NestedOf<std::map<K, V>> {
 };
 
 template <auto P>
-int CheckEntry(const Field<P>& field, const gp::Descriptor* d, std::set<const gp::Descriptor*>& seen) {
+int CheckEntry(const Field<P>& field, const gp::Descriptor* d,
+               std::set<const gp::Descriptor*>& seen) {
   const FD* f = d->FindFieldByNumber(field.number);
   EXPECT_NE(f, nullptr) << d->full_name() << " has no field " << field.number;
   if (f == nullptr) return 1;
   EXPECT_EQ(f->name(), field.name) << d->full_name() << " field " << field.number;
   EXPECT_EQ(f->real_containing_oneof(), nullptr) << f->full_name() << " is in a oneof";
-  EXPECT_TRUE(ShapeMatches<typename Field<P>::Type>::Check(f)) << f->full_name() << ": type or presence";
+  EXPECT_TRUE(ShapeMatches<typename Field<P>::Type>::Check(f))
+      << f->full_name() << ": type or presence";
   using Nested = typename NestedOf<typename Field<P>::Type>::Type;
   if constexpr (Message<Nested>) {
     ExpectNestedSchema<Nested>(f->is_map() ? f->message_type()->FindFieldByNumber(2) : f, seen);
@@ -301,7 +307,8 @@ int CheckEntry(const Field<P>& field, const gp::Descriptor* d, std::set<const gp
 }
 
 template <auto P>
-int CheckEntry(const Oneof<P>& oneof, const gp::Descriptor* d, std::set<const gp::Descriptor*>& seen) {
+int CheckEntry(const Oneof<P>& oneof, const gp::Descriptor* d,
+               std::set<const gp::Descriptor*>& seen) {
   using Variant = typename Oneof<P>::Type;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto check = [&](auto index) {
@@ -311,7 +318,8 @@ int CheckEntry(const Oneof<P>& oneof, const gp::Descriptor* d, std::set<const gp
       EXPECT_NE(f, nullptr) << d->full_name() << " has no field " << member.number;
       if (f == nullptr) return;
       EXPECT_EQ(f->name(), member.name) << d->full_name() << " field " << member.number;
-      EXPECT_TRUE(f->real_containing_oneof() != nullptr && f->real_containing_oneof()->name() == oneof.name)
+      EXPECT_TRUE(f->real_containing_oneof() != nullptr &&
+                  f->real_containing_oneof()->name() == oneof.name)
           << f->full_name() << " is not in oneof " << oneof.name;
       EXPECT_TRUE(!f->is_repeated() && ValueType<A>::Matches(f)) << f->full_name() << ": type";
       if constexpr (Message<A>) ExpectNestedSchema<A>(f, seen);

@@ -1,32 +1,20 @@
 // Replies of package veln.rpc, checkpoints, epochs and the system state: what decoding keeps
 // (presence, merges, packed and unpacked lists, map order) and the paths of its errors.
-#include "rpc/proto/veln/response.h"
-
 #include <gtest/gtest.h>
 
 #include "rpc/proto/codec.h"
 #include "rpc/proto/veln/checkpoint.h"
+#include "rpc/proto/veln/response.h"
 #include "rpc/proto/veln/system_state.h"
-#include "tests/proto/hex_bytes.h"
+#include "tests/proto/wire_helpers.h"
 
 namespace veln::rpc::proto::veln {
 namespace {
 
+using testing::DecodeFailure;
+using testing::DecodeOk;
+using testing::EncodedHex;
 using testing::HexBytes;
-
-template <Message M>
-M DecodeOk(const char* hex) {
-  auto decoded = Decode<M>(HexBytes(hex));
-  EXPECT_TRUE(decoded.ok()) << hex << ": " << decoded.error().Text();
-  return decoded.ok() ? *decoded : M{};
-}
-
-template <Message M>
-std::string DecodeFailure(const char* hex) {
-  auto decoded = Decode<M>(HexBytes(hex));
-  EXPECT_FALSE(decoded.ok()) << hex;
-  return decoded.ok() ? std::string() : decoded.error().Text();
-}
 
 TEST(VelnReplies, PresenceOfWrappersTokensAndCursors) {
   EXPECT_FALSE(DecodeOk<GetObjectResponse>("").object.has_value());
@@ -50,34 +38,40 @@ TEST(VelnReplies, PresenceOfWrappersTokensAndCursors) {
 }
 
 TEST(VelnReplies, TargetEmbeddingAndThreshold) {
-  const auto target = DecodeOk<Target>("12 08 00 00 80 3f 00 00 00 40 15 00 00 40 40 25 00 00 00 3f");
+  const auto target =
+      DecodeOk<Target>("12 08 00 00 80 3f 00 00 00 40 15 00 00 40 40 25 00 00 00 3f");
   EXPECT_EQ(target.embedding, (std::vector<float>{1.0f, 2.0f, 3.0f}));
   EXPECT_EQ(target.distance_threshold, 0.5f);
   EXPECT_EQ(DecodeFailure<Target>("25 00 00 00"),
             "failed to decode Protobuf message: Target.distance_threshold: buffer underflow");
-  EXPECT_EQ(DecodeFailure<Target>("20 00"),
-            "failed to decode Protobuf message: Target.distance_threshold: invalid wire type: Varint "
-            "(expected ThirtyTwoBit)");
-  EXPECT_EQ(DecodeFailure<ListTargetsResponse>("0a 03 0a 01 ff"),
-            "failed to decode Protobuf message: Target.id: ListTargetsResponse.targets: invalid string "
-            "value: data is not UTF-8 encoded");
+  EXPECT_EQ(
+      DecodeFailure<Target>("20 00"),
+      "failed to decode Protobuf message: Target.distance_threshold: invalid wire type: Varint "
+      "(expected ThirtyTwoBit)");
+  EXPECT_EQ(
+      DecodeFailure<ListTargetsResponse>("0a 03 0a 01 ff"),
+      "failed to decode Protobuf message: Target.id: ListTargetsResponse.targets: invalid string "
+      "value: data is not UTF-8 encoded");
 }
 
 TEST(VelnReplies, LastEntryNamesTheReplyAndItsField) {
   EXPECT_EQ(DecodeFailure<GetObjectResponse>("0a 02 22 05"),
-            "failed to decode Protobuf message: Object.owner: GetObjectResponse.object: buffer underflow");
+            "failed to decode Protobuf message: Object.owner: GetObjectResponse.object: buffer "
+            "underflow");
 }
 
 TEST(VelnCheckpoints, MergesListsAndMaps) {
   const auto checkpoint = DecodeOk<Checkpoint>("1a 02 10 05 1a 02 18 09");
   EXPECT_EQ(checkpoint.summary, (CheckpointSummary{.epoch = 5, .sequence_number = 9}));
 
-  EXPECT_EQ(DecodeOk<EndOfEpochData>("10 01 1a 00 20 07"), EndOfEpochData{.next_epoch_protocol_version = 7});
+  EXPECT_EQ(DecodeOk<EndOfEpochData>("10 01 1a 00 20 07"),
+            EndOfEpochData{.next_epoch_protocol_version = 7});
 
   EXPECT_EQ(DecodeOk<ValidatorAggregatedSignature>("1a 02 00 02 18 02").bitmap,
             (std::vector<std::uint32_t>{0, 2, 2}));
 
-  const auto config = DecodeOk<ProtocolConfig>("12 05 0a 01 62 10 01 12 05 0a 01 61 10 00 12 05 0a 01 62 10 00");
+  const auto config =
+      DecodeOk<ProtocolConfig>("12 05 0a 01 62 10 01 12 05 0a 01 61 10 00 12 05 0a 01 62 10 00");
   ASSERT_EQ(config.feature_flags.size(), 2u);
   EXPECT_EQ(config.feature_flags.begin()->first, "a");
   EXPECT_FALSE(config.feature_flags.at("b"));
@@ -117,11 +111,13 @@ TEST(VelnSystemState, PresenceTagsAndMaps) {
   EXPECT_EQ(DecodeOk<Model>("4d 00 00 80 3f 4a 04 00 00 00 40").embedding,
             (std::vector<float>{1.0f, 2.0f}));
 
-  EXPECT_EQ(DecodeFailure<SystemState>("22 03 80 01 00"),
-            "failed to decode Protobuf message: SystemParameters.target_initial_distance_threshold: "
-            "SystemState.parameters: invalid wire type: Varint (expected ThirtyTwoBit)");
-  EXPECT_EQ(DecodeFailure<StakingPool>("3a 02 08 80 01"),
-            "failed to decode Protobuf message: StakingPool.exchange_rates: delimited length exceeded");
+  EXPECT_EQ(
+      DecodeFailure<SystemState>("22 03 80 01 00"),
+      "failed to decode Protobuf message: SystemParameters.target_initial_distance_threshold: "
+      "SystemState.parameters: invalid wire type: Varint (expected ThirtyTwoBit)");
+  EXPECT_EQ(
+      DecodeFailure<StakingPool>("3a 02 08 80 01"),
+      "failed to decode Protobuf message: StakingPool.exchange_rates: delimited length exceeded");
 }
 
 }  // namespace

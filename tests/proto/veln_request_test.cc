@@ -1,24 +1,20 @@
 // The requests of package veln.rpc: builders, setters and the bytes they encode to, and the
 // signature messages they carry.
-#include "rpc/proto/veln/request.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "rpc/proto/codec.h"
-#include "tests/proto/hex_bytes.h"
+#include "rpc/proto/veln/request.h"
+#include "tests/proto/wire_helpers.h"
 
 namespace veln::rpc::proto::veln {
 namespace {
 
+using testing::DecodeFailure;
+using testing::DecodeOk;
+using testing::EncodedHex;
 using testing::HexBytes;
-using testing::ToHex;
-
-template <Message M>
-std::string EncodedHex(const M& message) {
-  return ToHex(Encode(message));
-}
 
 TEST(VelnRequests, EmptyRequestsEncodeToZeroBytes) {
   EXPECT_EQ(EncodedHex(GetServiceInfoRequest{}), "");
@@ -86,11 +82,13 @@ TEST(VelnSignatures, EncodingFollowsTagOrderAndPresence) {
   const MultisigAggregatedSignature multisig{
       .signatures = {MultisigMemberSignature{.scheme = 0, .signature = Bytes{1}}},
       .bitmap = 1,
-      .committee = MultisigCommittee{
-          .members = {MultisigMember{.public_key = MultisigMemberPublicKey{.scheme = 0}, .weight = 1}},
-          .threshold = 1}};
+      .committee =
+          MultisigCommittee{.members = {MultisigMember{
+                                .public_key = MultisigMemberPublicKey{.scheme = 0}, .weight = 1}},
+                            .threshold = 1}};
   EXPECT_EQ(EncodedHex(multisig), "0a 05 08 00 12 01 01 10 01 1a 0a 0a 06 0a 02 08 00 10 01 10 01");
-  EXPECT_EQ(EncodedHex(UserSignature{.signature = SimpleSignature{.signature = Bytes{}}}), "12 02 12 00");
+  EXPECT_EQ(EncodedHex(UserSignature{.signature = SimpleSignature{.signature = Bytes{}}}),
+            "12 02 12 00");
 }
 
 TEST(VelnSignatures, OneofReplacesOrMerges) {
@@ -114,16 +112,14 @@ TEST(VelnSignatures, OneofReplacesOrMerges) {
 }
 
 TEST(VelnSignatures, ErrorsNameTheOneofAndTheScheme) {
-  auto bad_member = Decode<UserSignature>(HexBytes("12 02 1a 05"));
-  ASSERT_FALSE(bad_member.ok());
-  EXPECT_EQ(bad_member.error().Text(),
-            "failed to decode Protobuf message: SimpleSignature.public_key: UserSignature.signature: "
-            "buffer underflow");
-  auto bad_scheme = Decode<UserSignature>(HexBytes("0d 00 00 00 00"));
-  ASSERT_FALSE(bad_scheme.ok());
-  EXPECT_EQ(bad_scheme.error().Text(),
-            "failed to decode Protobuf message: UserSignature.scheme: invalid wire type: ThirtyTwoBit "
-            "(expected Varint)");
+  EXPECT_EQ(
+      DecodeFailure<UserSignature>("12 02 1a 05"),
+      "failed to decode Protobuf message: SimpleSignature.public_key: UserSignature.signature: "
+      "buffer underflow");
+  EXPECT_EQ(
+      DecodeFailure<UserSignature>("0d 00 00 00 00"),
+      "failed to decode Protobuf message: UserSignature.scheme: invalid wire type: ThirtyTwoBit "
+      "(expected Varint)");
 }
 
 }  // namespace

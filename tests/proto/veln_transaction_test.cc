@@ -1,31 +1,20 @@
 // Transaction, object and effects messages of package veln.rpc: the kind oneof, encodings the
 // node relies on, merging rules, error paths and the debug text of objects.
-#include "rpc/proto/veln/transaction.h"
-
 #include <gtest/gtest.h>
 
 #include "rpc/proto/codec.h"
 #include "rpc/proto/debug_text.h"
 #include "rpc/proto/veln/object.h"
-#include "tests/proto/hex_bytes.h"
+#include "rpc/proto/veln/transaction.h"
+#include "tests/proto/wire_helpers.h"
 
 namespace veln::rpc::proto::veln {
 namespace {
 
+using testing::DecodeFailure;
+using testing::DecodeOk;
+using testing::EncodedHex;
 using testing::HexBytes;
-using testing::ToHex;
-
-template <Message M>
-std::string EncodedHex(const M& message) {
-  return ToHex(Encode(message));
-}
-
-template <Message M>
-M DecodeOk(const char* hex) {
-  auto decoded = Decode<M>(HexBytes(hex));
-  EXPECT_TRUE(decoded.ok()) << hex << ": " << decoded.error().Text();
-  return decoded.ok() ? *decoded : M{};
-}
 
 TEST(VelnTransactionKind, KindEncodings) {
   struct Case {
@@ -45,7 +34,8 @@ TEST(VelnTransactionKind, KindEncodings) {
       {{RevealModel{.embedding = {1.0f, 2.0f}}}, "82 01 0a 1a 08 00 00 80 3f 00 00 00 40"},
       {{SubmitData{.distance_score = 0.0f}}, "c2 01 05 35 00 00 00 00"},
       {{SubmitData{.data_manifest = SubmissionManifest{}}}, "c2 01 02 1a 00"},
-      {{AddValidator{.pubkey_bytes = Bytes{1}, .proof_of_possession = Bytes{9}}}, "22 06 0a 01 01 42 01 09"},
+      {{AddValidator{.pubkey_bytes = Bytes{1}, .proof_of_possession = Bytes{9}}},
+       "22 06 0a 01 01 42 01 09"},
       {{GenesisTransaction{.objects = {Object{.owner = Owner{.kind = 1}, .contents = Bytes{}}}}},
        "0a 08 0a 06 22 02 08 01 32 00"},
   };
@@ -88,18 +78,15 @@ TEST(VelnTransaction, SubmitDataSkipsTagTwo) {
 TEST(VelnExecutedTransaction, SkipsTagEightAndNamesTheWholePathOfAnError) {
   EXPECT_EQ(DecodeOk<ExecutedTransaction>("42 01 00 28 05"), ExecutedTransaction{.checkpoint = 5});
   // distance_score as a varint, inside SubmitData, the kind, the transaction.
-  auto decoded = Decode<ExecutedTransaction>(HexBytes("12 07 12 05 c2 01 02 30 00"));
-  ASSERT_FALSE(decoded.ok());
-  EXPECT_EQ(decoded.error().Text(),
-            "failed to decode Protobuf message: SubmitData.distance_score: TransactionKind.kind: "
-            "Transaction.kind: ExecutedTransaction.transaction: invalid wire type: Varint (expected "
-            "ThirtyTwoBit)");
+  EXPECT_EQ(
+      DecodeFailure<ExecutedTransaction>("12 07 12 05 c2 01 02 30 00"),
+      "failed to decode Protobuf message: SubmitData.distance_score: TransactionKind.kind: "
+      "Transaction.kind: ExecutedTransaction.transaction: invalid wire type: Varint (expected "
+      "ThirtyTwoBit)");
 }
 
 TEST(VelnManifest, VersionOneofPath) {
-  auto decoded = Decode<Manifest>(HexBytes("0a 04 12 02 0a 05"));
-  ASSERT_FALSE(decoded.ok());
-  EXPECT_EQ(decoded.error().Text(),
+  EXPECT_EQ(DecodeFailure<Manifest>("0a 04 12 02 0a 05"),
             "failed to decode Protobuf message: Metadata.version: ManifestV1.metadata: "
             "Manifest.version: buffer underflow");
 }
@@ -113,36 +100,36 @@ TEST(VelnObjects, PresenceAndOneofRules) {
   EXPECT_NE(DecodeOk<TransactionEffects>("28 00"), TransactionEffects{});
   EXPECT_EQ(DecodeOk<TransactionEffects>("28 00").gas_object_index, 0u);
 
-  auto bad_detail = Decode<ExecutionError>(HexBytes("1a 01 ff"));
-  ASSERT_FALSE(bad_detail.ok());
-  EXPECT_EQ(bad_detail.error().Text(),
-            "failed to decode Protobuf message: ExecutionError.error_details: invalid string value: "
-            "data is not UTF-8 encoded");
+  EXPECT_EQ(
+      DecodeFailure<ExecutionError>("1a 01 ff"),
+      "failed to decode Protobuf message: ExecutionError.error_details: invalid string value: "
+      "data is not UTF-8 encoded");
 
   // The one element's input_owner is cut short: the whole effects fail, no partial list.
-  auto cut = Decode<TransactionEffects>(HexBytes("42 04 2a 02 08 80"));
-  ASSERT_FALSE(cut.ok());
-  EXPECT_EQ(cut.error().Text(),
+  EXPECT_EQ(DecodeFailure<TransactionEffects>("42 04 2a 02 08 80"),
             "failed to decode Protobuf message: Owner.kind: ChangedObject.input_owner: "
             "TransactionEffects.changed_objects: invalid varint");
 }
 
 TEST(VelnObjects, DebugText) {
-  EXPECT_EQ(DebugText(Object{}),
-            "Object { object_id: None, version: None, digest: None, owner: None, object_type: None, "
-            "contents: None, previous_transaction: None }");
+  EXPECT_EQ(
+      DebugText(Object{}),
+      "Object { object_id: None, version: None, digest: None, owner: None, object_type: None, "
+      "contents: None, previous_transaction: None }");
   const Object object{.object_id = "0x01",
                       .version = 7,
                       .owner = Owner{.kind = 1, .address = "ab"},
                       .object_type = "Co\"in\\",
                       .contents = Bytes{'a', '"', '\\', 0, '\t', '\n', '\r', 0x7f, 0xff, ' ', '~'}};
-  EXPECT_EQ(DebugText(object),
-            "Object { object_id: Some(\"0x01\"), version: Some(7), digest: None, owner: Some(Owner { "
-            "kind: Some(Address), address: Some(\"ab\"), version: None }), object_type: "
-            "Some(\"Co\\\"in\\\\\"), contents: Some(b\"a\\\"\\\\\\0\\t\\n\\r\\x7f\\xff ~\"), "
-            "previous_transaction: None }");
+  EXPECT_EQ(
+      DebugText(object),
+      "Object { object_id: Some(\"0x01\"), version: Some(7), digest: None, owner: Some(Owner { "
+      "kind: Some(Address), address: Some(\"ab\"), version: None }), object_type: "
+      "Some(\"Co\\\"in\\\\\"), contents: Some(b\"a\\\"\\\\\\0\\t\\n\\r\\x7f\\xff ~\"), "
+      "previous_transaction: None }");
   EXPECT_EQ(DebugText(Owner{.kind = 7}), "Owner { kind: Some(7), address: None, version: None }");
-  EXPECT_EQ(DebugText(Owner{.kind = 3}), "Owner { kind: Some(Immutable), address: None, version: None }");
+  EXPECT_EQ(DebugText(Owner{.kind = 3}),
+            "Owner { kind: Some(Immutable), address: None, version: None }");
   EXPECT_EQ(DebugText(Owner{.kind = -1}), "Owner { kind: Some(-1), address: None, version: None }");
 }
 

@@ -19,7 +19,8 @@ struct MetadataV1 {
 
   static constexpr std::string_view kName = "MetadataV1";
   static constexpr auto Fields() {
-    return std::tuple{Field<&MetadataV1::checksum>{1, "checksum"}, Field<&MetadataV1::size>{2, "size"}};
+    return std::tuple{Field<&MetadataV1::checksum>{1, "checksum"},
+                      Field<&MetadataV1::size>{2, "size"}};
   }
   bool operator==(const MetadataV1&) const = default;
 };
@@ -40,7 +41,8 @@ struct ManifestV1 {
 
   static constexpr std::string_view kName = "ManifestV1";
   static constexpr auto Fields() {
-    return std::tuple{Field<&ManifestV1::url>{1, "url"}, Field<&ManifestV1::metadata>{2, "metadata"}};
+    return std::tuple{Field<&ManifestV1::url>{1, "url"},
+                      Field<&ManifestV1::metadata>{2, "metadata"}};
   }
   bool operator==(const ManifestV1&) const = default;
 };

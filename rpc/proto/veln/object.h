@@ -91,9 +91,10 @@ struct ExecutionError {
 
   static constexpr std::string_view kName = "ExecutionError";
   static constexpr auto Fields() {
-    return std::tuple{
-        Field<&ExecutionError::description>{1, "description"}, Field<&ExecutionError::kind>{2, "kind"},
-        Oneof<&ExecutionError::error_details>{"error_details", {{{3, "object_id"}, {4, "other_detail"}}}}};
+    return std::tuple{Field<&ExecutionError::description>{1, "description"},
+                      Field<&ExecutionError::kind>{2, "kind"},
+                      Oneof<&ExecutionError::error_details>{
+                          "error_details", {{{3, "object_id"}, {4, "other_detail"}}}}};
   }
   bool operator==(const ExecutionError&) const = default;
 };
@@ -171,15 +172,16 @@ struct TransactionEffects {
 
   static constexpr std::string_view kName = "TransactionEffects";
   static constexpr auto Fields() {
-    return std::tuple{Field<&TransactionEffects::status>{1, "status"},
-                      Field<&TransactionEffects::epoch>{2, "epoch"},
-                      Field<&TransactionEffects::fee>{3, "fee"},
-                      Field<&TransactionEffects::transaction_digest>{4, "transaction_digest"},
-                      Field<&TransactionEffects::gas_object_index>{5, "gas_object_index"},
-                      Field<&TransactionEffects::dependencies>{6, "dependencies"},
-                      Field<&TransactionEffects::lamport_version>{7, "lamport_version"},
-                      Field<&TransactionEffects::changed_objects>{8, "changed_objects"},
-                      Field<&TransactionEffects::unchanged_shared_objects>{9, "unchanged_shared_objects"}};
+    return std::tuple{
+        Field<&TransactionEffects::status>{1, "status"},
+        Field<&TransactionEffects::epoch>{2, "epoch"},
+        Field<&TransactionEffects::fee>{3, "fee"},
+        Field<&TransactionEffects::transaction_digest>{4, "transaction_digest"},
+        Field<&TransactionEffects::gas_object_index>{5, "gas_object_index"},
+        Field<&TransactionEffects::dependencies>{6, "dependencies"},
+        Field<&TransactionEffects::lamport_version>{7, "lamport_version"},
+        Field<&TransactionEffects::changed_objects>{8, "changed_objects"},
+        Field<&TransactionEffects::unchanged_shared_objects>{9, "unchanged_shared_objects"}};
   }
   bool operator==(const TransactionEffects&) const = default;
 };

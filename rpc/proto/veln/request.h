@@ -109,7 +109,9 @@ struct GetBalanceRequest {
   std::optional<std::string> owner;  // owner address text
 
   static constexpr std::string_view kName = "GetBalanceRequest";
-  static constexpr auto Fields() { return std::tuple{Field<&GetBalanceRequest::owner>{1, "owner"}}; }
+  static constexpr auto Fields() {
+    return std::tuple{Field<&GetBalanceRequest::owner>{1, "owner"}};
+  }
   bool operator==(const GetBalanceRequest&) const = default;
 };
 

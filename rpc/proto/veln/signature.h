@@ -96,8 +96,9 @@ struct UserSignature {
 
   static constexpr std::string_view kName = "UserSignature";
   static constexpr auto Fields() {
-    return std::tuple{Field<&UserSignature::scheme>{1, "scheme"},
-                      Oneof<&UserSignature::signature>{"signature", {{{2, "simple"}, {3, "multisig"}}}}};
+    return std::tuple{
+        Field<&UserSignature::scheme>{1, "scheme"},
+        Oneof<&UserSignature::signature>{"signature", {{{2, "simple"}, {3, "multisig"}}}}};
   }
   bool operator==(const UserSignature&) const = default;
 };
