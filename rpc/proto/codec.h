@@ -84,36 +84,21 @@ struct ValueCodec<T> {
   }
 };
 
-template <class T, class Bits>
-struct FixedCodec {
-  static constexpr WireType kWire =
-      sizeof(Bits) == 4 ? WireType::kThirtyTwoBit : WireType::kSixtyFourBit;
+template <>
+struct ValueCodec<float> {
+  static constexpr WireType kWire = WireType::kThirtyTwoBit;
   // Zero means +0.0 only: -0.0 is not the default and is written.
-  static bool IsDefault(T value) { return std::bit_cast<Bits>(value) == 0; }
-  static std::size_t Length(T) { return sizeof(Bits); }
-  static void Write(ByteSink& out, T value) {
-    if constexpr (sizeof(Bits) == 4) {
-      PutFixed32(out, std::bit_cast<Bits>(value));
-    } else {
-      PutFixed64(out, std::bit_cast<Bits>(value));
-    }
+  static bool IsDefault(float value) { return std::bit_cast<std::uint32_t>(value) == 0; }
+  static std::size_t Length(float) { return 4; }
+  static void Write(ByteSink& out, float value) {
+    PutFixed32(out, std::bit_cast<std::uint32_t>(value));
   }
-  static Status<DecodeError> Read(WireReader& reader, T& value, int /*budget*/) {
-    if constexpr (sizeof(Bits) == 4) {
-      VELN_TRY(Bits raw, reader.ReadFixed32());
-      value = std::bit_cast<T>(raw);
-    } else {
-      VELN_TRY(Bits raw, reader.ReadFixed64());
-      value = std::bit_cast<T>(raw);
-    }
+  static Status<DecodeError> Read(WireReader& reader, float& value, int /*budget*/) {
+    VELN_TRY(std::uint32_t raw, reader.ReadFixed32());
+    value = std::bit_cast<float>(raw);
     return {};
   }
 };
-
-template <>
-struct ValueCodec<float> : FixedCodec<float, std::uint32_t> {};
-template <>
-struct ValueCodec<double> : FixedCodec<double, std::uint64_t> {};
 
 template <class T>
 struct DelimitedBytesCodec {

@@ -57,10 +57,6 @@ void PutFixed32(ByteSink& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void PutFixed64(ByteSink& out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 void PutKey(ByteSink& out, std::uint32_t number, WireType type) {
   PutVarint(out, (static_cast<std::uint64_t>(number) << 3) | static_cast<std::uint64_t>(type));
 }
@@ -133,13 +129,6 @@ Result<std::uint32_t, DecodeError> WireReader::ReadFixed32() {
   VELN_TRY(auto bytes, Take(4));
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
-
-Result<std::uint64_t, DecodeError> WireReader::ReadFixed64() {
-  VELN_TRY(auto bytes, Take(8));
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
   return value;
 }
 

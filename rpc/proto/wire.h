@@ -42,7 +42,6 @@ using ByteSink = std::vector<std::uint8_t>;
 std::size_t VarintLength(std::uint64_t value);
 void PutVarint(ByteSink& out, std::uint64_t value);
 void PutFixed32(ByteSink& out, std::uint32_t value);
-void PutFixed64(ByteSink& out, std::uint64_t value);
 void PutKey(ByteSink& out, std::uint32_t number, WireType type);
 std::size_t KeyLength(std::uint32_t number);
 void PutBytes(ByteSink& out, std::span<const std::uint8_t> bytes);
@@ -62,7 +61,6 @@ class WireReader {
 
   Result<std::uint64_t, DecodeError> ReadVarint();
   Result<std::uint32_t, DecodeError> ReadFixed32();
-  Result<std::uint64_t, DecodeError> ReadFixed64();
   Result<FieldKey, DecodeError> ReadKey();
   // A length prefix, checked against the remaining input; returns the end offset of the body.
   Result<std::size_t, DecodeError> ReadBodyEnd();

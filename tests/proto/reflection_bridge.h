@@ -64,8 +64,6 @@ void PutValue(gp::Message& msg, const FD* f, const T& v) {
     rep ? r->AddBool(&msg, f, v) : r->SetBool(&msg, f, v);
   } else if constexpr (std::is_same_v<T, float>) {
     rep ? r->AddFloat(&msg, f, v) : r->SetFloat(&msg, f, v);
-  } else if constexpr (std::is_same_v<T, double>) {
-    rep ? r->AddDouble(&msg, f, v) : r->SetDouble(&msg, f, v);
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Bytes>) {
     std::string text(v.begin(), v.end());
     rep ? r->AddString(&msg, f, std::move(text)) : r->SetString(&msg, f, std::move(text));
@@ -94,8 +92,6 @@ T TakeValue(const gp::Message& msg, const FD* f, int index) {
     return one ? r->GetBool(msg, f) : r->GetRepeatedBool(msg, f, index);
   } else if constexpr (std::is_same_v<T, float>) {
     return one ? r->GetFloat(msg, f) : r->GetRepeatedFloat(msg, f, index);
-  } else if constexpr (std::is_same_v<T, double>) {
-    return one ? r->GetDouble(msg, f) : r->GetRepeatedDouble(msg, f, index);
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Bytes>) {
     const std::string text = one ? r->GetString(msg, f) : r->GetRepeatedString(msg, f, index);
     return T(text.begin(), text.end());
@@ -222,7 +218,6 @@ struct ValueType {
     }
     if constexpr (std::is_same_v<T, bool>) return f->type() == FD::TYPE_BOOL;
     if constexpr (std::is_same_v<T, float>) return f->type() == FD::TYPE_FLOAT;
-    if constexpr (std::is_same_v<T, double>) return f->type() == FD::TYPE_DOUBLE;
     if constexpr (std::is_same_v<T, std::string>) return f->type() == FD::TYPE_STRING;
     if constexpr (std::is_same_v<T, Bytes>) return f->type() == FD::TYPE_BYTES;
     if constexpr (Message<T>) {
