@@ -5,7 +5,8 @@
 //
 // Work grows with the square of the length, so callers that decode outside text pass the longest
 // text they can accept: the alphabet is checked over the whole text first, then an over-long text
-// is refused without being decoded.
+// is refused without being decoded. Intermediate values are wiped, so secrets (decryption keys)
+// may pass through here; Base58DecodeSecret returns them in a self-wiping buffer.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/secure_bytes.h"
 
 namespace veln {
 
@@ -33,7 +35,9 @@ std::string Base58Encode(std::span<const std::uint8_t> bytes);
 
 // Decodes `text`; a text of more than `max_length` characters (and only alphabet characters) fails
 // with TooLong.
-Result<std::vector<std::uint8_t>, Base58Error> Base58Decode(std::string_view text,
-                                                            std::size_t max_length = kBase58NoLimit);
+Result<std::vector<std::uint8_t>, Base58Error> Base58Decode(
+    std::string_view text, std::size_t max_length = kBase58NoLimit);
+Result<SecureBytes, Base58Error> Base58DecodeSecret(std::string_view text,
+                                                    std::size_t max_length = kBase58NoLimit);
 
 }  // namespace veln

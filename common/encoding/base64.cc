@@ -27,8 +27,8 @@ Result<std::vector<std::uint8_t>, Base64Error> Base64Decode(std::string_view tex
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
-                        kVariant) != 0 ||
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                        &end, kVariant) != 0 ||
       end != text.data() + text.size()) {
     return Err(Base64Error::InvalidText);
   }

@@ -12,7 +12,9 @@ constexpr std::uint32_t kBech32Constant = 1;
 constexpr std::array<std::int8_t, 128> MakeCharsetValues() {
   std::array<std::int8_t, 128> values{};
   values.fill(-1);
-  for (std::size_t i = 0; i < kCharset.size(); ++i) values[static_cast<std::size_t>(kCharset[i])] = static_cast<std::int8_t>(i);
+  for (std::size_t i = 0; i < kCharset.size(); ++i) {
+    values[static_cast<std::size_t>(kCharset[i])] = static_cast<std::int8_t>(i);
+  }
   return values;
 }
 constexpr std::array<std::int8_t, 128> kCharsetValues = MakeCharsetValues();
@@ -28,7 +30,8 @@ class Polymod {
   void Feed(std::uint8_t value) {
     std::uint32_t top = state_ >> 25;
     state_ = (state_ & 0x1FFFFFF) << 5 ^ value;
-    static constexpr std::uint32_t kGenerator[] = {0x3B6A57B2, 0x26508E6D, 0x1EA119FA, 0x3D4233DD, 0x2A1462B3};
+    static constexpr std::uint32_t kGenerator[] = {0x3B6A57B2, 0x26508E6D, 0x1EA119FA, 0x3D4233DD,
+                                                   0x2A1462B3};
     for (int i = 0; i < 5; ++i) {
       if ((top >> i & 1) != 0) state_ ^= kGenerator[i];
     }
@@ -64,8 +67,8 @@ Status<Bech32Error> CheckHrp(std::string_view hrp) {
 // With `pad` the last partial group is filled with zero bits; without it the leftover bits must be
 // fewer than `from_bits` and all zero.
 template <class Out>
-Status<Bech32Error> ConvertBits(std::span<const std::uint8_t> in, int from_bits, int to_bits, bool pad,
-                                Out& out) {
+Status<Bech32Error> ConvertBits(std::span<const std::uint8_t> in, int from_bits, int to_bits,
+                                bool pad, Out& out) {
   std::uint32_t accumulator = 0;
   int bits = 0;
   const std::uint32_t mask = (1U << to_bits) - 1;
@@ -109,12 +112,15 @@ std::string_view Message(Bech32Error error) {
   return "invalid Bech32 text";
 }
 
-Result<std::string, Bech32Error> Bech32Encode(std::string_view hrp, std::span<const std::uint8_t> bytes) {
+Result<std::string, Bech32Error> Bech32Encode(std::string_view hrp,
+                                              std::span<const std::uint8_t> bytes) {
   VELN_CHECK(CheckHrp(hrp));
   SecureBytes groups;
   groups.reserve((bytes.size() * 8 + 4) / 5 + kChecksumLength);
   VELN_CHECK(ConvertBits(bytes, 8, 5, true, groups));
-  if (hrp.size() + 1 + groups.size() + kChecksumLength > kBech32MaxLength) return Err(Bech32Error::TooLong);
+  if (hrp.size() + 1 + groups.size() + kChecksumLength > kBech32MaxLength) {
+    return Err(Bech32Error::TooLong);
+  }
 
   Polymod polymod;
   polymod.FeedHrp(hrp);

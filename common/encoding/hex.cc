@@ -22,7 +22,8 @@ Result<Bytes, HexError> DecodeInto(std::string_view text) {
   }
   Bytes bytes(text.size() / 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(DigitValue(text[2 * i]) << 4 | DigitValue(text[2 * i + 1]));
+    bytes[i] =
+        static_cast<std::uint8_t>(DigitValue(text[2 * i]) << 4 | DigitValue(text[2 * i + 1]));
   }
   return bytes;
 }

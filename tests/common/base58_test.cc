@@ -22,6 +22,16 @@ TEST(Base58, MatchesTheBigIntegerOracle) {
   }
 }
 
+TEST(Base58, SecretDecodingGivesTheSameResults) {
+  for (const auto& [hex, text] : kBase58Vectors) {
+    auto secret = Base58DecodeSecret(text);
+    ASSERT_TRUE(secret.ok()) << text;
+    EXPECT_EQ(Bytes(secret->begin(), secret->end()), HexDecode(hex).value());
+  }
+  EXPECT_EQ(Base58DecodeSecret("0").error(), Base58Error::InvalidCharacter);
+  EXPECT_EQ(Base58DecodeSecret("zz", 1).error(), Base58Error::TooLong);
+}
+
 TEST(Base58, LeadingZeroBytesAreOnes) {
   EXPECT_EQ(Base58Encode(Bytes{}), "");
   EXPECT_EQ(Base58Encode(Bytes(32, 0)), std::string(32, '1'));

@@ -29,7 +29,8 @@ std::string ByteString(const std::string& utf8) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     auto lead = static_cast<unsigned char>(utf8[i]);
     if ((lead == 0xC2 || lead == 0xC3) && i + 1 < utf8.size()) {
-      bytes.push_back(static_cast<char>((lead & 0x03) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F)));
+      bytes.push_back(
+          static_cast<char>((lead & 0x03) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F)));
     } else {
       bytes.push_back(utf8[i]);
     }
@@ -41,7 +42,9 @@ class Bip173Test : public ::testing::Test {
  protected:
   void SetUp() override {
     auto file = testing::TestdataFile("bech32/bip173.json");
-    if (!file) GTEST_SKIP() << "bech32/bip173.json not found under VELN_TESTDATA (../shared/testdata)";
+    if (!file) {
+      GTEST_SKIP() << "bech32/bip173.json not found under VELN_TESTDATA (../shared/testdata)";
+    }
     std::ifstream in(*file);
     vectors_ = nlohmann::json::parse(in);
   }
@@ -90,8 +93,9 @@ TEST(Bech32, RefusesBech32mChecksums) {
     EXPECT_EQ(decoded.error(), Bech32Error::InvalidChecksum);
   }
   // Published Bech32m strings.
-  for (std::string_view text : {"A1LQFN3A", "a1lqfn3a", "abcdef1l7aum6echk45nj3s0wdvt2fg8x9yrzpqzd3ryx",
-                                "split1checkupstagehandshakeupstreamerranterredcaperredlc445v", "?1v759aa"}) {
+  for (std::string_view text :
+       {"A1LQFN3A", "a1lqfn3a", "abcdef1l7aum6echk45nj3s0wdvt2fg8x9yrzpqzd3ryx",
+        "split1checkupstagehandshakeupstreamerranterredcaperredlc445v", "?1v759aa"}) {
     EXPECT_EQ(Bech32Decode(text).error(), Bech32Error::InvalidChecksum) << text;
   }
 }

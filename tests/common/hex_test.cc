@@ -33,10 +33,14 @@ TEST(Hex, RefusesOddLengthAndNonDigits) {
     HexError error;
   };
   const Case cases[] = {
-      {"0", HexError::OddLength},      {"abc", HexError::OddLength},
-      {"0g", HexError::InvalidCharacter}, {"0x00", HexError::InvalidCharacter},
-      {"zz", HexError::InvalidCharacter}, {"00 1", HexError::InvalidCharacter},
-      {"0 1", HexError::OddLength}, {std::string_view("0\0", 2), HexError::InvalidCharacter},
+      {"0", HexError::OddLength},
+      {"abc", HexError::OddLength},
+      {"0g", HexError::InvalidCharacter},
+      {"0x00", HexError::InvalidCharacter},
+      {"zz", HexError::InvalidCharacter},
+      {"00 1", HexError::InvalidCharacter},
+      {"0 1", HexError::OddLength},
+      {std::string_view("0\0", 2), HexError::InvalidCharacter},
       {"\xc3\xa9", HexError::InvalidCharacter},
   };
   for (const auto& [text, error] : cases) {

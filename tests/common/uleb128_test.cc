@@ -79,7 +79,8 @@ TEST(Uleb128, RefusesMalformedInput) {
 TEST(Uleb128, ErrorTexts) {
   EXPECT_EQ(Message(Uleb128Error::UnexpectedEnd), "unexpected end of input");
   EXPECT_EQ(Message(Uleb128Error::NotMinimal), "ULEB128 encoding was not minimal in size");
-  EXPECT_EQ(Message(Uleb128Error::Overflow), "ULEB128-encoded integer did not fit in the target size");
+  EXPECT_EQ(Message(Uleb128Error::Overflow),
+            "ULEB128-encoded integer did not fit in the target size");
 }
 
 }  // namespace

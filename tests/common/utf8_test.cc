@@ -11,8 +11,9 @@ namespace veln {
 namespace {
 
 TEST(Utf8, AcceptsWellFormedText) {
-  for (std::string_view text : {"", "plain ascii", "caf\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-                                "\xed\x9f\xbf", "\xee\x80\x80", "\xf4\x8f\xbf\xbf", "\x7f"}) {
+  for (std::string_view text :
+       {"", "plain ascii", "caf\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xed\x9f\xbf",
+        "\xee\x80\x80", "\xf4\x8f\xbf\xbf", "\x7f"}) {
     EXPECT_TRUE(IsValidUtf8(text)) << ::testing::PrintToString(std::string(text));
   }
   EXPECT_TRUE(IsValidUtf8(std::string_view("a\0b", 3)));
@@ -41,7 +42,9 @@ TEST(Utf8, RefusesMalformedSequences) {
 TEST(Utf8, AgreesWithPythonsStrictDecoder) {
   for (const auto& [hex, valid] : kUtf8Vectors) {
     auto bytes = HexDecode(hex).value();
-    EXPECT_EQ(IsValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())), valid)
+    EXPECT_EQ(
+        IsValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
+        valid)
         << hex;
   }
 }

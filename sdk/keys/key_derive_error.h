@@ -1,0 +1,26 @@
+// KeyDeriveError: why a derivation path or a derived key was refused. It stands for the two kinds
+// of the chain's error enumeration that key derivation produces, and its DebugText() is the debug
+// form of that kind, which callers embed in their own messages:
+//   SignatureKeyGenError("Invalid path")
+//   UnsupportedFeatureError { error: "key derivation not supported BLS12381" }
+// It will be replaced by the chain's error record once that exists; the texts stay the same.
+#pragma once
+
+#include <string>
+
+namespace veln::keys {
+
+struct KeyDeriveError {
+  enum class Kind { kSignatureKeyGenError, kUnsupportedFeatureError };
+
+  Kind kind;
+  std::string text;
+
+  std::string DebugText() const;
+  bool operator==(const KeyDeriveError&) const = default;
+};
+
+KeyDeriveError SignatureKeyGenError(std::string text);
+KeyDeriveError UnsupportedFeatureError(std::string text);
+
+}  // namespace veln::keys

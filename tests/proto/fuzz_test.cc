@@ -1,0 +1,88 @@
+// Fuzz-style decoding: random bytes and mutated valid encodings must never crash the decoder (run
+// under ASan/UBSan by `make sanitize`). Whatever we accept, libprotobuf accepts too, with the same
+// value, and it re-encodes to bytes that decode to that value again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "google_rpc.pb.h"
+#include "rpc/proto/codec.h"
+#include "rpc/proto/google_rpc.h"
+#include "sample.pb.h"
+#include "tests/proto/hex_bytes.h"
+#include "tests/proto/random_message.h"
+#include "tests/proto/reflection_bridge.h"
+#include "tests/proto/sample_messages.h"
+
+namespace veln::rpc::proto::testing {
+namespace {
+
+std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, RandomMessages& random) {
+  const std::uint64_t edits = 1 + random.Below(4);
+  for (std::uint64_t e = 0; e < edits; ++e) {
+    const std::uint64_t at = bytes.empty() ? 0 : random.Below(bytes.size());
+    switch (random.Below(5)) {
+      case 0:
+        if (!bytes.empty()) bytes[at] ^= static_cast<std::uint8_t>(1u << random.Below(8));
+        break;
+      case 1:
+        if (!bytes.empty()) bytes[at] = static_cast<std::uint8_t>(random.Below(256));
+        break;
+      case 2:
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     static_cast<std::uint8_t>(random.Below(256)));
+        break;
+      case 3:
+        if (!bytes.empty()) bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      default:
+        bytes.resize(at);
+        break;
+    }
+  }
+  return bytes;
+}
+
+template <Message M, class Lib>
+void FuzzDecode(int rounds, std::uint64_t seed) {
+  RandomMessages random(seed);
+  int accepted = 0;
+  for (int i = 0; i < rounds; ++i) {
+    std::vector<std::uint8_t> input;
+    if (random.Below(4) == 0) {
+      input.resize(random.Below(64));
+      for (auto& b : input) b = static_cast<std::uint8_t>(random.Below(256));
+    } else {
+      input = Mutate(Encode(random.Make<M>()), random);
+    }
+    auto decoded = Decode<M>(input);
+    if (!decoded.ok()) {
+      EXPECT_EQ(decoded.error().Text().rfind("failed to decode Protobuf message: ", 0), 0u);
+      continue;
+    }
+    ++accepted;
+    Lib lib;
+    ASSERT_TRUE(lib.ParseFromArray(input.data(), static_cast<int>(input.size())))
+        << M::kName << ": we accept what libprotobuf refuses: " << ToHex(input);
+    // Values are compared through their encodings, so a NaN float compares equal to itself.
+    const ByteSink ours = Encode(*decoded);
+    ASSERT_EQ(Encode(FromLib<M>(lib)), ours) << M::kName << ": values differ for " << ToHex(input);
+    auto again = Decode<M>(ours);
+    ASSERT_TRUE(again.ok() && Encode(*again) == ours) << ToHex(input);
+  }
+  EXPECT_GT(accepted, rounds / 20) << "the mutations should leave some inputs valid";
+}
+
+TEST(Fuzz, RandomAndMutatedInputs) {
+  FuzzDecode<Sample, veln::test::Sample>(20000, 7);
+  FuzzDecode<Node, veln::test::Node>(5000, 8);
+  FuzzDecode<google_rpc::Status, google::rpc::Status>(5000, 9);
+  FuzzDecode<google_rpc::BadRequest, google::rpc::BadRequest>(5000, 10);
+  FuzzDecode<google_rpc::ErrorInfo, google::rpc::ErrorInfo>(5000, 11);
+}
+
+}  // namespace
+}  // namespace veln::rpc::proto::testing
