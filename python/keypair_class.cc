@@ -14,8 +14,9 @@ PyMethodDef kMethods[] = {
 }  // namespace
 
 Result<PyObject*, PyError> KeypairClass() {
-  static StaticClass cls(
-      {.name = "Keypair", .doc = "Ed25519 keypair for signing VELN transactions.", .methods = kMethods});
+  static StaticClass cls({.name = "Keypair",
+                          .doc = "Ed25519 keypair for signing VELN transactions.",
+                          .methods = kMethods});
   return cls.Get();
 }
 

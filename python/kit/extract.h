@@ -1,7 +1,7 @@
 // Typed extractors: the value of a bound argument as a C++ value.
 //
 //   VELN_TRY(double veln, Extract<double>(args[0]));
-//   VELN_TRY(std::optional<std::string_view> chain, Extract<std::optional<std::string_view>>(args[1]));
+//   VELN_TRY(std::optional<std::uint64_t> epoch, Extract<std::optional<std::uint64_t>>(args[1]));
 //   VELN_TRY(double timeout, ExtractOr(args[0], 120.0));
 //
 // A value of the wrong Python type raises TypeError "argument '{name}': {reason}"; every other

@@ -36,16 +36,16 @@ namespace veln::py {
 
 using types::record::FixedString;
 
-// The docstring of a method or class with a text signature, as a compile-time string.
+// A NUL-terminated string built at compile time (docstrings and method names).
 template <std::size_t N>
-struct DocText {
+struct ConstText {
   char chars[N] = {};
 };
 
 template <FixedString Text, FixedString Description>
 inline constexpr auto kDocstring = [] {
   constexpr std::string_view kSeparator = "\n--\n\n";
-  DocText<Text.view().size() + kSeparator.size() + Description.view().size() + 1> doc;
+  ConstText<Text.view().size() + kSeparator.size() + Description.view().size() + 1> doc;
   char* out = std::copy(Text.view().begin(), Text.view().end(), doc.chars);
   out = std::copy(kSeparator.begin(), kSeparator.end(), out);
   std::copy(Description.view().begin(), Description.view().end(), out);
@@ -59,7 +59,7 @@ inline constexpr Signature kSignatureOf = ParseSignature(Text.view());
 template <FixedString Text>
 inline constexpr auto kMethodName = [] {
   constexpr std::string_view kName = ParseSignature(Text.view()).name;
-  DocText<kName.size() + 1> name;
+  ConstText<kName.size() + 1> name;
   std::copy(kName.begin(), kName.end(), name.chars);
   return name;
 }();

@@ -19,7 +19,8 @@ static_assert(kSelfOnly.name == "address" && kSelfOnly.instance && kSelfOnly.cou
 constexpr Signature kConstructor = ParseSignature(
     "VelnClient(rpc_url=None, *, chain=None, scoring_url=None, admin_url=None, faucet_url=None)");
 static_assert(!kConstructor.instance && kConstructor.count == 5 && kConstructor.positional == 1);
-static_assert(kConstructor.parameters[1].name == "chain" && kConstructor.parameters[1].keyword_only);
+static_assert(kConstructor.parameters[1].name == "chain");
+static_assert(kConstructor.parameters[1].keyword_only);
 static_assert(!kConstructor.parameters[0].keyword_only && !kConstructor.parameters[0].required);
 
 struct Expected {

@@ -71,10 +71,11 @@ def test_to_veln_out_of_range_is_overflow(value):
 
 
 def test_to_veln_refuses_a_float():
-    with pytest.raises(
-        TypeError, match=r"^argument 'shannons': 'float' object cannot be interpreted as an integer$"
-    ):
+    with pytest.raises(TypeError) as raised:
         VelnClient.to_veln(1.0)
+    assert str(raised.value) == (
+        "argument 'shannons': 'float' object cannot be interpreted as an integer"
+    )
 
 
 @pytest.mark.parametrize(

@@ -140,7 +140,10 @@ def test_deep_trees_raise_recursion_error(kit):
 @pytest.mark.parametrize(
     "method,text",
     [
-        ("broken_text_result", "'utf-8' codec can't decode byte 0xff in position 0: invalid start byte"),
+        (
+            "broken_text_result",
+            "'utf-8' codec can't decode byte 0xff in position 0: invalid start byte",
+        ),
         ("unhashable_key_result", "unhashable type: 'list'"),
     ],
 )

@@ -105,7 +105,8 @@ def python_signature(text):
 
 def test_module_holds_the_two_classes_and_all():
     assert veln_sdk.__all__ == ["VelnClient", "Keypair"]
-    assert {name for name in vars(veln_sdk) if not name.startswith("__")} == {"VelnClient", "Keypair"}
+    own = {name for name in vars(veln_sdk) if not name.startswith("__")}
+    assert own == {"VelnClient", "Keypair"}
     assert veln_sdk.__doc__ == "Python SDK for the VELN network."
 
 
@@ -157,7 +158,8 @@ def test_registered_methods_follow_the_table(cls, table):
 IMPORT_PROBE = """
 import os, threading
 def state():
-    return threading.active_count(), len(os.listdir("/proc/self/task")), len(os.listdir("/proc/self/fd"))
+    threads = threading.active_count()
+    return threads, len(os.listdir("/proc/self/task")), len(os.listdir("/proc/self/fd"))
 before = state()
 import veln_sdk
 after = state()
