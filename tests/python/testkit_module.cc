@@ -18,6 +18,7 @@
 #include "python/kit/extract.h"
 #include "python/kit/method.h"
 #include "python/kit/module_add.h"
+#include "python/kit/new_value.h"
 #include "python/kit/static_class.h"
 #include "types/base/address.h"
 #include "types/bcs/decode.h"
@@ -176,13 +177,12 @@ PyResult WithDefault(const Arguments& args) {
 
 PyResult AsStr(const Arguments& args) {
   VELN_TRY(const std::string_view text, Extract<std::string_view>(args[0]));
-  return Checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  return NewStr(text);
 }
 
 PyResult AsBytes(const Arguments& args) {
   VELN_TRY(const BytesView bytes, Extract<BytesView>(args[0]));
-  return Checked(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<Py_ssize_t>(bytes.size())));
+  return NewBytes(bytes);
 }
 
 PyResult SampleForm() { return PlainForm(Sample{}); }
@@ -196,8 +196,7 @@ PyResult ParseObjectId(const Arguments& args) {
   VELN_TRY(const std::string_view text, Extract<std::string_view>(args[0]));
   auto id = types::ObjectID::from_str(text);
   if (!id.ok()) return Err(to_py_val_err(id.error()));
-  const std::string canonical = id->to_string();
-  return Checked(PyUnicode_FromString(canonical.c_str()));
+  return NewStr(id->to_string());
 }
 
 PyResult DecodeU64(const Arguments& args) {
@@ -248,15 +247,11 @@ PyResult MakeProbe(const Arguments& args) {
   return Probe::New(cls, std::string(label));
 }
 
-PyResult Label(PyObject* self) {
-  const std::string& label = Probe::Of(self);
-  return Checked(PyUnicode_FromStringAndSize(label.data(), static_cast<Py_ssize_t>(label.size())));
-}
+PyResult Label(PyObject* self) { return NewStr(Probe::Of(self)); }
 
 PyResult Describe(PyObject* self, const Arguments& args) {
   VELN_TRY(const std::string_view prefix, Extract<std::string_view>(args[0]));
-  const std::string text = std::string(prefix) + Probe::Of(self);
-  return Checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  return NewStr(std::string(prefix) + Probe::Of(self));
 }
 
 PyMethodDef kProbeMethods[] = {
