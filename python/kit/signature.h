@@ -33,6 +33,15 @@ namespace internal {
 // compile-time error that points here.
 void MalformedTextSignature();
 
+// An index loop rather than string_view::find, whose library form the sanitizer build cannot
+// evaluate at compile time.
+constexpr std::size_t Find(std::string_view text, char c) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
 constexpr std::string_view Trim(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -43,7 +52,7 @@ constexpr std::string_view Trim(std::string_view text) {
 
 consteval Signature ParseSignature(std::string_view text) {
   Signature signature;
-  const std::size_t open = text.find('(');
+  const std::size_t open = internal::Find(text, '(');
   if (open == std::string_view::npos || open == 0 || text.back() != ')') {
     internal::MalformedTextSignature();
   }
@@ -52,7 +61,7 @@ consteval Signature ParseSignature(std::string_view text) {
   bool keyword_only = false;
   bool first = true;
   while (!internal::Trim(rest).empty()) {
-    const std::size_t comma = rest.find(',');
+    const std::size_t comma = internal::Find(rest, ',');
     const std::string_view token = internal::Trim(rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     if (token == "$self") {
@@ -65,7 +74,7 @@ consteval Signature ParseSignature(std::string_view text) {
       if (token.empty() || signature.count == Signature::kMaxParameters) {
         internal::MalformedTextSignature();
       }
-      const std::size_t equals = token.find('=');
+      const std::size_t equals = internal::Find(token, '=');
       Parameter& parameter = signature.parameters[signature.count++];
       parameter.name = internal::Trim(token.substr(0, equals));
       parameter.required = equals == std::string_view::npos;
