@@ -61,7 +61,8 @@ def test_record_form_as_python_values(kit):
     same_shape(kit.sample_form(), SAMPLE_FORM)
 
 
-def test_record_result_as_namespaces(kit):
+@pytest.mark.parametrize("method", ["sample_result", "sample_result_from_thread"])
+def test_record_result_as_namespaces(kit, method):
     expected = NS(
         **{
             **SAMPLE_FORM,
@@ -72,7 +73,7 @@ def test_record_result_as_namespaces(kit):
             "empty": NS(),
         }
     )
-    result = kit.sample_result()
+    result = getattr(kit, method)()
     same_shape(result, expected)
     assert result.pair == (3, {"b": 4}) and type(result.pair[1]) is dict
     assert getattr(result.by_name, "0xab") == 2
@@ -202,6 +203,7 @@ def refusing_namespace(**_):
 
 LEAK_CASES = {
     "sample_result": lambda k: k.sample_result(),
+    "sample_result_from_thread": lambda k: k.sample_result_from_thread(),
     "sample_form": lambda k: k.sample_form(),
     "to_ns": lambda k: k.to_ns({"a": [{"b": 1}, {1: {"c": "x"}}]}),
     "broken_text": lambda k: raises_quietly(k.broken_text_result),

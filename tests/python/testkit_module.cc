@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -190,6 +191,17 @@ PyResult SampleResult() { return to_py_obj(Sample{}); }
 PyResult BrokenTextResult() { return to_py_obj(BrokenText{}); }
 PyResult UnhashableKeyResult() { return to_py_obj(UnhashableKey{}); }
 
+// The conversion run on a thread the interpreter has never seen, as the runtime's workers run it,
+// while the calling thread waits without the lock.
+PyResult SampleResultFromThread() {
+  std::optional<PyResult> result;
+  Py_BEGIN_ALLOW_THREADS
+  std::thread worker([&result] { result.emplace(to_py_obj(Sample{})); });
+  worker.join();
+  Py_END_ALLOW_THREADS
+  return std::move(*result);
+}
+
 PyResult ToNamespaces(const Arguments& args) { return dict_to_ns(args[0].value); }
 
 PyResult ParseObjectId(const Arguments& args) {
@@ -226,6 +238,8 @@ PyMethodDef kKitMethods[] = {
     Method<"as_bytes(value)", "A bytes object.", &AsBytes>(),
     Method<"sample_form()", "The sample record's plain Python form.", &SampleForm>(),
     Method<"sample_result()", "The sample record as a result.", &SampleResult>(),
+    Method<"sample_result_from_thread()", "The sample record as a result built on a new thread.",
+           &SampleResultFromThread>(),
     Method<"broken_text_result()", "A record whose text is not UTF-8, as a result.",
            &BrokenTextResult>(),
     Method<"unhashable_key_result()", "A record with a list as a dict key, as a result.",
