@@ -120,6 +120,8 @@ def test_classes_are_bare_final_and_without_dict_or_weakrefs(name):
     assert cls.__weakrefoffset__ == 0
     with pytest.raises(TypeError, match="not an acceptable base type"):
         type("Sub", (cls,), {})
+    with pytest.raises(TypeError, match="immutable type"):
+        cls.extra = 1
 
 
 def test_keypair_is_not_constructible():
