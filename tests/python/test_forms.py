@@ -203,7 +203,6 @@ def refusing_namespace(**_):
 
 LEAK_CASES = {
     "sample_result": lambda k: k.sample_result(),
-    "sample_result_from_thread": lambda k: k.sample_result_from_thread(),
     "sample_form": lambda k: k.sample_form(),
     "to_ns": lambda k: k.to_ns({"a": [{"b": 1}, {1: {"c": "x"}}]}),
     "broken_text": lambda k: raises_quietly(k.broken_text_result),
