@@ -23,14 +23,22 @@ PyError WriteFailure(const PyError& error);
 
 }  // namespace internal
 
+// The record's plain value tree, before the namespace step (lock held). A failure to write it is
+// RuntimeError with the failure's text.
 template <class T>
-PyResult to_py_obj(const T& record) {
-  InterpreterLock lock;
+PyResult to_py_tree(const T& record) {
   PyValueSink sink;
   types::form::Write(record, sink);
   PyResult tree = std::move(sink).Take();
   if (!tree.ok()) return Err(internal::WriteFailure(tree.error()));
-  return dict_to_ns(tree.value().get());
+  return tree;
+}
+
+template <class T>
+PyResult to_py_obj(const T& record) {
+  InterpreterLock lock;
+  VELN_TRY(Ref tree, to_py_tree(record));
+  return dict_to_ns(tree.get());
 }
 
 }  // namespace veln::py

@@ -3,6 +3,7 @@ test-only module."""
 
 import collections
 import gc
+import hashlib
 import sys
 import tracemalloc
 import types
@@ -204,6 +205,7 @@ def refusing_namespace(**_):
 LEAK_CASES = {
     "sample_result": lambda k: k.sample_result(),
     "sample_form": lambda k: k.sample_form(),
+    "sample_object": lambda k: k.sample_object("shared"),
     "to_ns": lambda k: k.to_ns({"a": [{"b": 1}, {1: {"c": "x"}}]}),
     "broken_text": lambda k: raises_quietly(k.broken_text_result),
     "unhashable_key": lambda k: raises_quietly(k.unhashable_key_result),
@@ -239,3 +241,48 @@ def test_no_memory_growth_when_the_namespace_step_fails(kit, monkeypatch):
     monkeypatch.setattr(types, "SimpleNamespace", refusing_namespace)
     growth = memory_growth(lambda: raises_quietly(lambda: kit.to_ns({"a": {"b": [1, 2]}})))
     assert growth < 16 * 1024, f"{growth} bytes kept after 3000 calls"
+
+
+BASE58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+
+
+def base58(data):
+    number = int.from_bytes(data, "big")
+    text = ""
+    while number:
+        number, digit = divmod(number, 58)
+        text = BASE58[digit] + text
+    return "1" * (len(data) - len(data.lstrip(b"\0"))) + text
+
+
+OWNERS = {
+    "address": (bytes([0]) + bytes([0x22]) * 32, NS(AddressOwner="22" * 32)),
+    "shared": (bytes([1]) + (3).to_bytes(8, "little"), NS(Shared=NS(initial_shared_version=3))),
+    "immutable": (bytes([2]), "Immutable"),
+}
+
+
+@pytest.mark.parametrize("owner", sorted(OWNERS))
+def test_object_result_adds_its_reference(kit, owner):
+    owner_bcs, owner_form = OWNERS[owner]
+    contents = bytes([0x11]) * 32 + (5).to_bytes(8, "little")
+    previous = bytes([0x33]) * 32
+    canonical = (
+        bytes([1])  # Coin
+        + (7).to_bytes(8, "little")
+        + bytes([len(contents)])
+        + contents
+        + owner_bcs
+        + bytes([32])
+        + previous
+    )
+    digest = hashlib.blake2b(b"Object::" + canonical, digest_size=32).digest()
+    expected = NS(
+        data=NS(object_type="Coin", version=7, contents=contents),
+        owner=owner_form,
+        previous_transaction=base58(previous),
+        id="0x" + "11" * 32,
+        version=7,
+        digest=base58(digest),
+    )
+    same_shape(kit.sample_object(owner), expected)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "python/forms/errors.h"
+#include "python/forms/object_result.h"
 #include "python/forms/py_value_sink.h"
 #include "python/forms/result.h"
 #include "python/kit/extract.h"
@@ -23,6 +24,7 @@
 #include "python/kit/static_class.h"
 #include "types/base/address.h"
 #include "types/bcs/decode.h"
+#include "types/object/object.h"
 #include "types/object/object_id.h"
 #include "types/record/declare.h"
 
@@ -202,6 +204,29 @@ PyResult SampleResultFromThread() {
   return std::move(*result);
 }
 
+// A coin of 0x11.. with the balance 5 at version 7, written last by the transaction 0x33.., owned
+// as named: "address" (by 0x22..), "shared" (since version 3) or "immutable".
+PyResult SampleObject(const Arguments& args) {
+  VELN_TRY(const std::string_view owned, Extract<std::string_view>(args[0]));
+  types::Owner owner = types::ImmutableOwner{};
+  if (owned == "address") {
+    types::Bytes32 address;
+    address.fill(0x22);
+    owner = types::AddressOwner{types::VelnAddress(address)};
+  } else if (owned == "shared") {
+    owner = types::SharedOwner{types::Version{3}};
+  }
+  types::Bytes32 id;
+  id.fill(0x11);
+  types::Bytes32 previous;
+  previous.fill(0x33);
+  const std::uint8_t balance[8] = {5, 0, 0, 0, 0, 0, 0, 0};
+  return obj_to_py_with_ref(types::Object::create(
+      types::ObjectData::new_with_id(types::ObjectID(id), types::CoinType{}, types::Version{7},
+                                     balance),
+      std::move(owner), types::TransactionDigest(previous)));
+}
+
 PyResult ToNamespaces(const Arguments& args) { return dict_to_ns(args[0].value); }
 
 PyResult ParseObjectId(const Arguments& args) {
@@ -244,6 +269,7 @@ PyMethodDef kKitMethods[] = {
            &BrokenTextResult>(),
     Method<"unhashable_key_result()", "A record with a list as a dict key, as a result.",
            &UnhashableKeyResult>(),
+    Method<"sample_object(owner)", "A sample coin as an object result.", &SampleObject>(),
     Method<"to_ns(value)", "The namespace conversion.", &ToNamespaces>(),
     Method<"parse_object_id(text)", "An object ID's text, or ValueError.", &ParseObjectId>(),
     Method<"decode_u64(data)", "A BCS u64, or ValueError.", &DecodeU64>(),
