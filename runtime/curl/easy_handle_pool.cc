@@ -27,9 +27,10 @@ EasyHandle EasyHandlePool::Take(const std::string& origin) {
 void EasyHandlePool::GiveBack(const std::string& origin, EasyHandle handle) {
   {
     std::lock_guard lock(mutex_);
-    std::vector<EasyHandle>& idle = idle_[origin];
-    if (idle.size() < max_idle_) {
-      idle.push_back(std::move(handle));
+    auto it = idle_.find(origin);
+    const std::size_t kept = it == idle_.end() ? 0 : it->second.size();
+    if (kept < max_idle_) {
+      idle_[origin].push_back(std::move(handle));
       return;
     }
   }

@@ -58,14 +58,14 @@ std::string OriginOf(const url::Url& url) {
 }
 
 // Sets every option of a transfer; the first option curl refuses ends it with that code.
-CURLcode Configure(CURL* easy, const std::string& href, std::chrono::milliseconds timeout,
+CURLcode Configure(CURL* easy, const url::Url& url, std::chrono::milliseconds timeout,
                    Transfer& transfer) {
   CURLcode code = CURLE_OK;
   const auto set = [&](CURLoption option, auto value) {
     if (code == CURLE_OK) code = curl_easy_setopt(easy, option, value);
   };
   set(CURLOPT_ERRORBUFFER, transfer.error);
-  set(CURLOPT_URL, href.c_str());
+  set(CURLOPT_URL, url.href().c_str());
   // The URL is already resolved under the URL Standard; curl must not rewrite its path.
   set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
@@ -74,6 +74,9 @@ CURLcode Configure(CURL* easy, const std::string& href, std::chrono::millisecond
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_MAXCONNECTS, 1L);  // one live connection per pooled handle
+  // libcurl 7.88 (Debian 12) sends nothing on a reused clear-text HTTP/2 connection opened with
+  // prior knowledge and fails the transfer, so such connections serve one request each.
+  if (url.scheme() == "http") set(CURLOPT_FORBID_REUSE, 1L);
   set(CURLOPT_ACCEPT_ENCODING, "zstd");
   // Only the given roots: clear the build's default CA file and directory, for the server and for
   // an HTTPS proxy alike.
@@ -123,7 +126,7 @@ Result<HttpResponse, std::string> HttpClient::Get(const url::Url& url,
   transfer.roots = {const_cast<char*>(settings_.trusted_roots_pem.data()),
                     settings_.trusted_roots_pem.size(), CURL_BLOB_NOCOPY};
   CURL* easy = handle.get();
-  CURLcode code = Configure(easy, url.href(), timeout.value_or(settings_.timeout), transfer);
+  CURLcode code = Configure(easy, url, timeout.value_or(settings_.timeout), transfer);
   if (code == CURLE_OK) code = curl_easy_perform(easy);
   long status = 0;
   long version = CURL_HTTP_VERSION_NONE;
