@@ -17,6 +17,7 @@ Routes (query strings are part of what is echoed):
   /status/<code>    <code>, body "blob not found"
   /invalid-utf8     500, body b"bad \\xff\\xfe end"
   /silent           never answers
+  /truncated/<code> <code>, announces 100 body bytes, sends 10 and resets the stream
   /zstd             200, content-encoding zstd, body = the bytes of --zstd-file
   /connections      200, body = how many connections the server has accepted, in decimal
   anything else     200, body = the request's :path
@@ -28,6 +29,7 @@ import os
 import socket
 import sys
 import threading
+import time
 
 try:
     import h2.config
@@ -95,6 +97,8 @@ def answer(path, zstd_body):
         return 500, [], b"bad \xff\xfe end"
     if path == "/silent":
         return None
+    if path.startswith("/truncated/"):
+        return int(path.split("/")[2]), [("content-length", "100")], b"0123456789"
     if path == "/connections":
         return 200, [], str(accepted_connections).encode()
     if path == "/zstd":
@@ -118,6 +122,13 @@ def serve_h2(sock, zstd_body):
                 if response is None:
                     continue
                 status, headers, body = response
+                if path.startswith("/truncated/"):
+                    conn.send_headers(event.stream_id, [(":status", str(status))] + headers)
+                    conn.send_data(event.stream_id, body)
+                    sock.sendall(conn.data_to_send())
+                    time.sleep(0.2)  # the client has seen the status before the reset
+                    conn.reset_stream(event.stream_id)
+                    continue
                 conn.send_headers(event.stream_id, [(":status", str(status)),
                                                     ("content-length", str(len(body)))] + headers)
                 step = conn.max_outbound_frame_size

@@ -116,8 +116,8 @@ TEST_F(TlsTest, AServerThatChoosesHttp11IsRefused) {
 TEST_F(TlsTest, OtherRootsAreNotTrusted) {
   Start({});
   if (!server_) return;  // skipped or failed to start
-  const std::string outcome = Fetch(*ClientTrusting(std::string(CompiledInRootCertificates())),
-                                    base() + "/a");
+  const std::string outcome =
+      Fetch(*ClientTrusting(std::string(CompiledInRootCertificates())), base() + "/a");
   EXPECT_THAT(outcome, HasSubstr("certificate"));
 }
 

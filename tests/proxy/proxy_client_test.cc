@@ -35,9 +35,7 @@ constexpr char kTarget[] = "sdk::proxy_client";
 // Records the events of the proxy client's target.
 class RecordingSink : public runtime::LogSink {
  public:
-  bool Enabled(runtime::Level, std::string_view target) const override {
-    return target == kTarget;
-  }
+  bool Enabled(runtime::Level, std::string_view target) const override { return target == kTarget; }
   void Write(runtime::Level level, std::string_view, std::string_view message) override {
     std::lock_guard lock(mutex_);
     events_.emplace_back(level, std::string(message));
@@ -161,9 +159,10 @@ TEST_F(ProxyClientTest, FetchReturnsTheBodyAndLogsItsSize) {
   auto body = ClientOf(server_->http_base()).fetch_with_retry(path);
   ASSERT_TRUE(body.ok()) << body.error().message();
   EXPECT_EQ(Text(*body), path);  // the server echoes the path it was asked for
-  EXPECT_EQ(sink_->Take(), (std::vector<std::pair<runtime::Level, std::string>>{
-                               {runtime::Level::kInfo, "Successfully fetched 73 bytes from validator " +
-                                                           KeyText(0)}}));
+  EXPECT_EQ(
+      sink_->Take(),
+      (std::vector<std::pair<runtime::Level, std::string>>{
+          {runtime::Level::kInfo, "Successfully fetched 73 bytes from validator " + KeyText(0)}}));
 }
 
 TEST_F(ProxyClientTest, EmptyBodyIsASuccess) {
@@ -198,15 +197,32 @@ TEST_F(ProxyClientTest, ErrorStatusesGiveTheValidatorError) {
       {"/status/503", "Validator returned error 503: blob not found"},
       // Redirects are not followed: a 3xx is not a success.
       {"/status/302", "Validator returned error 302: blob not found"},
+      // An error body that breaks off counts as empty.
+      {"/truncated/404", "Validator returned error 404: "},
       // Invalid UTF-8 in the body becomes U+FFFD.
       {"/invalid-utf8", "Validator returned error 500: bad \xEF\xBF\xBD\xEF\xBF\xBD end"},
   };
   for (const auto& [path, validator_error] : cases) {
     EXPECT_EQ(FailureText(ClientOf(server_->http_base()).fetch_with_retry(path)),
               "All 1 validators failed, last error: " + validator_error);
-    EXPECT_EQ(sink_->Take(), (std::vector<std::pair<runtime::Level, std::string>>{
-                                 {runtime::Level::kWarn, "Failed to fetch from validator " +
-                                                             KeyText(0) + ": " + validator_error}}));
+    EXPECT_EQ(sink_->Take(),
+              (std::vector<std::pair<runtime::Level, std::string>>{
+                  {runtime::Level::kWarn,
+                   "Failed to fetch from validator " + KeyText(0) + ": " + validator_error}}));
+  }
+}
+
+TEST_F(ProxyClientTest, ASuccessWhoseBodyBreaksOffIsAFailureOfThatValidator) {
+  EXPECT_THAT(FailureText(ClientOf(server_->http_base()).fetch_with_retry("/truncated/200")),
+              StartsWith("All 1 validators failed, last error: Network error: "));
+  // With a second validator the fetch still succeeds, in either order.
+  const ProxyClient client =
+      ClientOf({ProxyEndpoint{UrlOf(server_->http_base() + "/truncated/"), KeyOf(1)},
+                ProxyEndpoint{UrlOf(server_->http_base() + "/ok/"), KeyOf(2)}});
+  for (int i = 0; i < 6; ++i) {
+    auto body = client.fetch_with_retry("200");
+    ASSERT_TRUE(body.ok()) << body.error().message();
+    EXPECT_EQ(Text(*body), "/ok/200");
   }
 }
 
@@ -237,8 +253,8 @@ TEST(ProxyClientZstdTest, ZstdBodiesAreDecoded) {
   std::string payload;
   for (int i = 0; i < 4000; ++i) payload += "weights " + std::to_string(i * 7919 % 1000) + "\n";
   std::string compressed(ZSTD_compressBound(payload.size()), '\0');
-  const size_t size = ZSTD_compress(compressed.data(), compressed.size(), payload.data(),
-                                    payload.size(), 3);
+  const size_t size =
+      ZSTD_compress(compressed.data(), compressed.size(), payload.data(), payload.size(), 3);
   ASSERT_FALSE(ZSTD_isError(size));
   compressed.resize(size);
   ASSERT_LT(compressed.size(), 60000u);  // the test server sends it within one flow-control window
@@ -265,9 +281,9 @@ TEST(ProxyClientSchemeTest, OtherSchemesAreRefusedWithoutARequest) {
     EXPECT_THAT(text, HasSubstr("rotocol")) << base;
   }
   // An absolute URL as the path changes the scheme too, and is refused the same way.
-  const std::string text = FailureText(
-      ClientOf("http://127.0.0.1:" + std::to_string(RefusingPort()))
-          .fetch_with_retry("ftp://127.0.0.1:" + port + "/x"));
+  const std::string text =
+      FailureText(ClientOf("http://127.0.0.1:" + std::to_string(RefusingPort()))
+                      .fetch_with_retry("ftp://127.0.0.1:" + port + "/x"));
   EXPECT_THAT(text, HasSubstr("rotocol"));
   EXPECT_FALSE(listener.WasConnected());
 }
@@ -282,10 +298,10 @@ TEST(ProxyClientTlsTest, UpperCaseHttpsIsTlsWithTheCompiledInRootsOnly) {
   ScopedEnv cert_file("SSL_CERT_FILE", ca.c_str());
   ScopedEnv cert_dir("SSL_CERT_DIR", dir.c_str());
   ScopedEnv curl_bundle("CURL_CA_BUNDLE", ca.c_str());
-  for (const std::string& base :
+  for (const std::string_view base :
        {"HTTPS://127.0.0.1:", "https://localhost:", "hTtPs://localhost:"}) {
     const std::string text = FailureText(
-        ClientOf(base + std::to_string(server->port())).fetch_with_retry("/model/1"));
+        ClientOf(std::string(base) + std::to_string(server->port())).fetch_with_retry("/model/1"));
     EXPECT_THAT(text, StartsWith("All 1 validators failed, last error: Network error: ")) << base;
     EXPECT_THAT(text, HasSubstr("certificate")) << base;
   }
@@ -300,8 +316,8 @@ TEST_F(ProxyClientTest, HttpsAgainstAPlainTextServerFails) {
 TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
   const std::string good = server_->http_base();
   const std::string refused = "http://127.0.0.1:" + std::to_string(RefusingPort());
-  const ProxyClient client = ClientOf({ProxyEndpoint{UrlOf(refused), KeyOf(1)},
-                                       ProxyEndpoint{UrlOf(good), KeyOf(2)}});
+  const ProxyClient client =
+      ClientOf({ProxyEndpoint{UrlOf(refused), KeyOf(1)}, ProxyEndpoint{UrlOf(good), KeyOf(2)}});
   std::set<std::size_t> warnings_seen;
   for (int i = 0; i < 40; ++i) {
     auto body = client.fetch_with_retry("/data/7");
@@ -309,14 +325,14 @@ TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
     EXPECT_EQ(Text(*body), "/data/7");
     auto events = sink_->Take();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), std::make_pair(runtime::Level::kInfo,
-                                            "Successfully fetched 7 bytes from validator " +
-                                                KeyText(2)));
+    EXPECT_EQ(events.back(),
+              std::make_pair(runtime::Level::kInfo,
+                             "Successfully fetched 7 bytes from validator " + KeyText(2)));
     events.pop_back();
     for (const auto& [level, message] : events) {
       EXPECT_EQ(level, runtime::Level::kWarn);
-      EXPECT_THAT(message, StartsWith("Failed to fetch from validator " + KeyText(1) +
-                                      ": Network error: "));
+      EXPECT_THAT(message,
+                  StartsWith("Failed to fetch from validator " + KeyText(1) + ": Network error: "));
     }
     warnings_seen.insert(events.size());
   }
@@ -327,8 +343,8 @@ TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
 TEST_F(ProxyClientTest, WhenAllFailOnlyTheLastErrorSurvives) {
   const std::string missing = server_->http_base() + "/status/404";
   const std::string refused = "http://127.0.0.1:" + std::to_string(RefusingPort());
-  const ProxyClient client = ClientOf({ProxyEndpoint{UrlOf(missing), KeyOf(1)},
-                                       ProxyEndpoint{UrlOf(refused), KeyOf(2)}});
+  const ProxyClient client =
+      ClientOf({ProxyEndpoint{UrlOf(missing), KeyOf(1)}, ProxyEndpoint{UrlOf(refused), KeyOf(2)}});
   std::set<std::string> first_tried;
   for (int i = 0; i < 40; ++i) {
     // A relative path keeps each base's last segment, so the first validator answers 404.

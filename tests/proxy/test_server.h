@@ -82,12 +82,12 @@ class ScopedEnv {
 
 // Starts a TestServer into `server` (a std::unique_ptr<TestServer>); skips the test when the server
 // cannot run here and fails it on other errors.
-#define VELN_START_TEST_SERVER(server, ...)                                                    \
-  do {                                                                                         \
-    auto started = ::veln::proxy_testing::TestServer::Start(__VA_ARGS__);                      \
-    if (!started.ok()) {                                                                       \
-      if (started.error().unavailable) GTEST_SKIP() << started.error().message;                \
-      FAIL() << started.error().message;                                                       \
-    }                                                                                          \
-    server = std::move(started).value();                                                       \
+#define VELN_START_TEST_SERVER(server, ...)                                     \
+  do {                                                                          \
+    auto started = ::veln::proxy_testing::TestServer::Start(__VA_ARGS__);       \
+    if (!started.ok()) {                                                        \
+      if (started.error().unavailable) GTEST_SKIP() << started.error().message; \
+      FAIL() << started.error().message;                                        \
+    }                                                                           \
+    server = std::move(started).value();                                        \
   } while (0)
