@@ -109,8 +109,9 @@ TEST_F(TlsTest, TrustedServerAnswersOverHttp2) {
 TEST_F(TlsTest, AServerThatChoosesHttp11IsRefused) {
   Start({"--alpn", "http/1.1"});
   if (!server_) return;  // skipped or failed to start
-  const std::string outcome = Fetch(*ClientTrusting(ca()), base() + "/a");
-  EXPECT_THAT(outcome, ::testing::StartsWith("error: "));
+  // The HTTP/1.1 answer "h1" arrives but is not taken.
+  EXPECT_EQ(Fetch(*ClientTrusting(ca()), base() + "/a"),
+            "error: the server did not answer over HTTP/2");
 }
 
 TEST_F(TlsTest, OtherRootsAreNotTrusted) {
