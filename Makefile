@@ -21,7 +21,7 @@ cpp-test:
 
 # pytest exits with 5 when it collects no tests; that is not a failure.
 py-test:
-	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python; \
+	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python tests/localnet; \
 	rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 5 ]
 
 # The C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -46,8 +46,8 @@ void ExpectMatches(const JsonValue& entry, const Url& url) {
 }
 
 TEST(WhatwgVectors, EveryEntryMatches) {
-  const std::optional<std::string> dir = testing::EnvironmentPath("VELN_TESTDATA_DIR");
-  if (!dir) GTEST_SKIP() << "VELN_TESTDATA_DIR is not set";
+  const std::optional<std::string> dir = testing::EnvironmentPath("VELN_TESTDATA");
+  if (!dir) GTEST_SKIP() << "VELN_TESTDATA is not set";
   const std::optional<std::string> text = testing::ReadFile(*dir + "/url/urltestdata.json");
   if (!text) GTEST_SKIP() << "no url/urltestdata.json under " << *dir;
   const std::optional<JsonValue> document = testing::ParseJson(*text);
