@@ -18,13 +18,12 @@ EasyHandle EasyHandlePool::Take(const std::string& origin) {
       if (it->second.empty()) idle_.erase(it);
     }
   }
-  if (!handle) return EasyHandle(curl_easy_init());
-  // Options and callbacks of the previous transfer go; the connection cache stays.
-  curl_easy_reset(handle.get());
-  return handle;
+  return handle ? std::move(handle) : EasyHandle(curl_easy_init());
 }
 
 void EasyHandlePool::GiveBack(const std::string& origin, EasyHandle handle) {
+  // The options of the finished transfer go (they point into it); the connection cache stays.
+  curl_easy_reset(handle.get());
   {
     std::lock_guard lock(mutex_);
     auto it = idle_.find(origin);

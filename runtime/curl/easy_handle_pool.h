@@ -26,12 +26,12 @@ class EasyHandlePool {
  public:
   explicit EasyHandlePool(std::size_t max_idle_per_origin) : max_idle_(max_idle_per_origin) {}
 
-  // An idle handle of the origin with its options reset (its connection kept), or a new handle;
-  // null when curl cannot make one.
+  // An idle handle of the origin (no options set, its connection kept), or a new handle; null when
+  // curl cannot make one.
   EasyHandle Take(const std::string& origin);
 
-  // Keeps the handle for the next transfer to the origin, or closes it when the origin already has
-  // as many idle handles as allowed.
+  // Resets the handle's options and keeps it for the next transfer to the origin, or closes it when
+  // the origin already has as many idle handles as allowed.
   void GiveBack(const std::string& origin, EasyHandle handle);
 
  private:
