@@ -24,7 +24,7 @@ void Write(const T& value, ValueSink& sink);
 namespace internal {
 
 template <class Field, class M>
-void WriteField(const Field& field, const M& member, ValueSink& sink) {
+void WriteField(const Field& /*field*/, const M& member, ValueSink& sink) {
   using Adapter = typename Field::adapter_type;
   if constexpr (requires { Adapter::WriteForm(member, sink); }) {
     Adapter::WriteForm(member, sink);
