@@ -12,7 +12,6 @@ using ExecutionFailure = record::OneFieldKind<"Failure", "error", ExecutionFailu
 
 struct ExecutionStatus : record::Enum<"ExecutionStatus", ExecutionSuccess, ExecutionFailure> {
   using Enum::Enum;
-  bool is_ok() const { return is<ExecutionSuccess>(); }
 };
 
 }  // namespace veln::types
