@@ -2,13 +2,16 @@
 // its field names), so that a reordered, renamed or reshaped kind fails here.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "types/debug/write.h"
 #include "types/effects/execution_failure_status.h"
 #include "types/error/veln_error.h"
+#include "types/form/write.h"
 
 namespace veln::types {
 namespace {
@@ -202,6 +205,16 @@ TEST(ChainErrorKinds, AValueReportsItsKindNumber) {
   EXPECT_EQ(ExecutionFailureStatus(execution_failure::VelnError{}).index(), 49u);
   EXPECT_EQ(VelnError(chain_error::VdfComputationFailed{}).index(), 90u);
   EXPECT_EQ(VelnError(chain_error::GenericAuthorityError{}).index(), 14u);
+}
+
+// The kinds of named fields that the tables above use, and ordered sets, through both back ends.
+TEST(ChainErrorKinds, NamedFieldKindsAndOrderedSets) {
+  using One = record::OneFieldKind<"Lost", "what", std::string>;
+  using Two = record::TwoFieldKind<"Moved", "from", std::uint32_t, "to", std::set<std::uint32_t>>;
+  EXPECT_EQ(form::ToText(One{"key"}), "{'what': 'key'}");
+  EXPECT_EQ(debug::ToString(One{"key"}), "Lost { what: \"key\" }");
+  EXPECT_EQ(form::ToText(Two{1, {9, 2, 5}}), "{'from': 1, 'to': [2, 5, 9]}");
+  EXPECT_EQ(form::ToText(std::set<std::uint32_t>{}), "[]");
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ struct PairKind {
 template <FixedString Name, FixedString FieldName, class T>
 struct OneFieldKind {
   static constexpr std::string_view kName = Name.view();
-  static constexpr auto kFields() { return std::tuple{Field(FieldName.view(), &OneFieldKind::value)}; }
+  static constexpr auto kFields() {
+    return std::tuple{Field(FieldName.view(), &OneFieldKind::value)};
+  }
   T value{};
   friend bool operator==(const OneFieldKind&, const OneFieldKind&) = default;
 };
