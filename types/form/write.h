@@ -4,8 +4,8 @@
 // adapter may provide `static void WriteForm(const M&, form::ValueSink&)`. Otherwise: a struct
 // record is a dict keyed by its field names in declaration order, a newtype takes its value's form,
 // a record of several unnamed values is a tuple; a unit kind of an enumeration is its name, any
-// other kind the one-key dict {kind name: payload}; lists are lists, tuples tuples, maps dicts in
-// key order and absent optionals None.
+// other kind the one-key dict {kind name: payload}; lists and ordered sets are lists, tuples
+// tuples, maps dicts in key order and absent optionals None.
 #pragma once
 
 #include <string>
@@ -97,7 +97,7 @@ void Write(const T& value, ValueSink& sink) {
     sink.Float(value);
   } else if constexpr (std::is_same_v<T, std::string>) {
     sink.Str(value);
-  } else if constexpr (record::IsVector<T>::value) {
+  } else if constexpr (record::IsVector<T>::value || record::IsSet<T>::value) {
     sink.BeginList();
     for (const auto& element : value) Write(element, sink);
     sink.EndList();
