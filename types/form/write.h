@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "types/form/text_sink.h"
 #include "types/form/value_sink.h"
@@ -125,6 +126,13 @@ void Write(const T& value, ValueSink& sink) {
     static_assert(record::kUnsupported<T>, "no Python form for this type");
   }
 }
+
+// Field adapter: a byte string that reaches Python as bytes rather than as a list of ints.
+struct PythonBytes {
+  static void WriteForm(const std::vector<std::uint8_t>& bytes, ValueSink& sink) {
+    sink.Bytes(bytes);
+  }
+};
 
 // The Python form of a value as Python-literal text (for tests and diagnostics).
 template <class T>
