@@ -1,18 +1,24 @@
 """Independent oracle for the transaction tests.
 
 Builds the sample transaction of every kind with its own small BCS encoder (written from the byte
-layouts, sharing no code with the library), hashes it with hashlib's Blake2b-256 under the
-"TransactionData::" prefix, and signs the TransferCoin example with PyNaCl under the RFC 8032
-TEST 1 key (when the shared test data is present), verifying the signature before emitting it.
-Writes a C++ include with the expected bytes, digests and signature.
+layouts, sharing no code with the library) and hashes it with hashlib's Blake2b-256 under the
+"TransactionData::" prefix. When the shared test data is present, it also signs the TransferCoin
+example with PyNaCl under the RFC 8032 TEST 1 key, verifying the signature before emitting it, and
+writes that key as Bech32 and Bech32m text (the reference algorithm of
+tests/common/encoding_oracle.py). Writes a C++ include with the expected values.
 
 Usage: transaction_oracle.py OUTPUT [RFC8032_JSON]
 """
 import hashlib
 import json
 import os
+import pathlib
 import struct
 import sys
+
+sys.dont_write_bytecode = True  # the build must not write into the source tree
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "common"))
+from encoding_oracle import BECH32, BECH32M, bech32  # noqa: E402
 
 
 def uleb(n):
@@ -126,36 +132,6 @@ def tx_digest(data):
     return hashlib.blake2b(b"TransactionData::" + data, digest_size=32).digest()
 
 
-CHARSET = "qpzry9x8gf2tvdw0s3jn54khce6mua7l"
-
-
-def bech32_text(hrp, data, constant):
-    """BIP-173 (constant 1) or BIP-350 Bech32m (constant 0x2bc830a3) text of bytes."""
-    def polymod(values):
-        generator = [0x3B6A57B2, 0x26508E6D, 0x1EA119FA, 0x3D4233DD, 0x2A1462B3]
-        chk = 1
-        for value in values:
-            top = chk >> 25
-            chk = (chk & 0x1FFFFFF) << 5 ^ value
-            for i in range(5):
-                chk ^= generator[i] if (top >> i) & 1 else 0
-        return chk
-
-    acc, bits, groups = 0, 0, []
-    for byte in data:
-        acc = (acc << 8) | byte
-        bits += 8
-        while bits >= 5:
-            bits -= 5
-            groups.append((acc >> bits) & 31)
-    if bits:
-        groups.append((acc << (5 - bits)) & 31)
-    expanded = [ord(c) >> 5 for c in hrp] + [0] + [ord(c) & 31 for c in hrp]
-    mod = polymod(expanded + groups + [0] * 6) ^ constant
-    checksum = [(mod >> 5 * (5 - i)) & 31 for i in range(6)]
-    return hrp + "1" + "".join(CHARSET[g] for g in groups + checksum)
-
-
 def worked_signature(rfc_path):
     """The signature of the TransferCoin example under RFC 8032 TEST 1, checked by PyNaCl."""
     if not rfc_path or not os.path.isfile(rfc_path):
@@ -174,7 +150,7 @@ def worked_signature(rfc_path):
     signed = b"\x01" + TRANSACTION_INTENT + data + seq([blob(single)])
     key_bytes = b"\x00" + bytes.fromhex(test1["secret_key"])
     return (test1["secret_key"], single.hex(), signed.hex(),
-            bech32_text("velnprivkey", key_bytes, 1), bech32_text("velnprivkey", key_bytes, 0x2BC830A3))
+            bech32("velnprivkey", key_bytes, BECH32), bech32("velnprivkey", key_bytes, BECH32M))
 
 
 def main():

@@ -10,6 +10,8 @@
 
 #include "types/bcs/reader.h"
 #include "types/bcs/writer.h"
+#include "types/debug/writer.h"
+#include "types/form/value_sink.h"
 #include "types/record/declare.h"
 #include "types/transaction/transaction_data.h"
 
