@@ -36,7 +36,7 @@ std::string TextOf(const Error::InvalidSignature&) { return "Invalid signature";
 
 }  // namespace
 
-std::string Error::Text() const {
+std::string Error::message() const {
   return std::visit([](const auto& kind) { return TextOf(kind); }, kind_);
 }
 

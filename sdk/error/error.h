@@ -1,7 +1,7 @@
 // Error: the error of the SDK layer (sign-and-execute, the API-version check, the keypair, the
-// side-service operations, client construction). Each kind has a fixed display text, Text(), which
-// is what the Python caller finally sees and what the retry logic scans. Kinds that carry a text
-// carry it already rendered, not the error it was made from.
+// side-service operations, client construction). Each kind has a fixed display text, message(),
+// which is what the Python caller finally sees and what the retry logic scans. Kinds that carry a
+// text carry it already rendered, not the error it was made from.
 //
 //   kind                  text
 //   Rpc                   the RpcError's text, unchanged
@@ -93,7 +93,7 @@ class Error {
   template <class K>
   const K* get_if() const { return std::get_if<K>(&kind_); }
 
-  std::string Text() const;
+  std::string message() const;
 
   bool operator==(const Error&) const = default;
 

@@ -60,7 +60,7 @@ TEST(SdkError, EveryKindHasItsIndexAndText) {
   };
   for (const KindCase& c : cases) {
     EXPECT_EQ(c.error.index(), c.index) << c.text;
-    EXPECT_EQ(c.error.Text(), c.text);
+    EXPECT_EQ(c.error.message(), c.text);
   }
   EXPECT_EQ(std::variant_size_v<Error::Kind>, 13u);
 }
