@@ -1,0 +1,31 @@
+#include "rpc/api/status_text.h"
+
+#include "types/debug/writer.h"
+
+namespace veln::rpc::api {
+
+std::string StatusText(const GrpcStatus& status) {
+  std::string text;
+  types::debug::Writer out(text);
+  out.Raw("status: ").Raw(CodeName(status.code)).Raw(", message: ").QuotedText(status.message);
+  out.Raw(", details: ").ByteStringLiteral(status.details).Raw(", metadata: {");
+  bool first = true;
+  for (const auto& [key, value] : status.metadata) {
+    if (!first) out.Raw(", ");
+    first = false;
+    out.QuotedText(key).Raw(": ").QuotedText(value);
+  }
+  out.Raw("}");
+  return text;
+}
+
+std::string ServiceStatusText(const GrpcStatus& status) {
+  std::string text;
+  types::debug::Writer out(text);
+  out.Raw("code: '").Raw(CodeDescription(status.code)).Raw("'");
+  if (!status.message.empty()) out.Raw(", message: ").QuotedText(status.message);
+  if (status.source) out.Raw(", source: ").Raw(*status.source);
+  return text;
+}
+
+}  // namespace veln::rpc::api
