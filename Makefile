@@ -24,6 +24,10 @@ py-test:
 	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python tests/localnet; \
 	rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 5 ]
 
+# A short tour of the module: a key pair and a transfer signed offline.
+demo: build
+	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) examples/demo.py
+
 # The C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: bootstrap
 	@[ -f $(ASAN_BUILD)/build.ninja ] || meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false
