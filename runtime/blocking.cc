@@ -19,18 +19,19 @@ Task<void> RunOnBlockingPool(BlockingCall call) {
   // returned, because the call may use the task's locals.
   co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr)>(
       [call](auto handler) {
-        Runtime::Get().blocking_pool().Submit(BlockingJob([call, handler = std::move(handler)]() mutable {
-          std::exception_ptr failure;
-          try {
-            call();
-          } catch (...) {
-            failure = std::current_exception();
-          }
-          auto executor = asio::get_associated_executor(handler);
-          asio::post(executor, [handler = std::move(handler), failure]() mutable {
-            std::move(handler)(failure);
-          });
-        }));
+        Runtime::Get().blocking_pool().Submit(
+            BlockingJob([call, handler = std::move(handler)]() mutable {
+              std::exception_ptr failure;
+              try {
+                call();
+              } catch (...) {
+                failure = std::current_exception();
+              }
+              auto executor = asio::get_associated_executor(handler);
+              asio::post(executor, [handler = std::move(handler), failure]() mutable {
+                std::move(handler)(failure);
+              });
+            }));
       },
       asio::use_awaitable);
 }

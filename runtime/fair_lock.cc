@@ -31,42 +31,46 @@ std::shared_ptr<FairLock> FairLock::Create() { return std::shared_ptr<FairLock>(
 FairLock::FairLock() = default;
 FairLock::~FairLock() = default;
 
-Task<LockGuard> FairLock::Acquire(LockMode mode) {
+Task<LockGuard> FairLock::Acquire(LockMode mode) { return WaitInLine(shared_from_this(), mode); }
+
+Task<LockGuard> FairLock::WaitInLine(std::shared_ptr<FairLock> self, LockMode mode) {
   bool taken = false;
   {
-    std::lock_guard lock(mutex_);
-    if (queue_.empty() && Grantable(mode)) {
-      Take(mode);
+    std::lock_guard lock(self->mutex_);
+    if (self->queue_.empty() && self->Grantable(mode)) {
+      self->Take(mode);
       taken = true;
     }
   }
-  if (taken) co_return LockGuard(shared_from_this(), mode);
+  if (taken) co_return LockGuard(std::move(self), mode);
 
   co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&,
                                           void(error_code, LockGuard)>(
-      [this, mode](auto handler) {
-        auto slot = asio::get_associated_cancellation_slot(handler);
-        std::list<Waiter> granted;
-        std::uint64_t id;
-        {
-          std::lock_guard lock(mutex_);
-          id = next_waiter_id_++;
-          asio::any_io_executor executor = asio::get_associated_executor(handler);
-          queue_.push_back(Waiter{id, mode, std::move(executor), GrantHandler(std::move(handler))});
-          // The lock may have been released since the first look.
-          GrantWaiting(granted);
-        }
-        // The slot is used on the task's own executor, as the cancellation is, so it cannot
-        // race with it; a grant made meanwhile reaches the task only after this returns.
-        const bool waiting = granted.empty() || granted.back().id != id;
-        if (waiting && slot.is_connected()) {
-          slot.assign([self = shared_from_this(), id](asio::cancellation_type) {
-            self->CancelWaiter(id);
-          });
-        }
-        Complete(granted);
-      },
+      [&self, mode](auto handler) { self->Enqueue(mode, std::move(handler)); },
       asio::use_awaitable);
+}
+
+template <class Handler>
+void FairLock::Enqueue(LockMode mode, Handler handler) {
+  auto slot = asio::get_associated_cancellation_slot(handler);
+  std::list<Waiter> granted;
+  std::uint64_t id;
+  {
+    std::lock_guard lock(mutex_);
+    id = next_waiter_id_++;
+    asio::any_io_executor executor = asio::get_associated_executor(handler);
+    queue_.push_back(Waiter{id, mode, std::move(executor), GrantHandler(std::move(handler))});
+    // The lock may have been released since the first look.
+    GrantWaiting(granted);
+  }
+  // The slot is used on the task's own executor, as the cancellation is, so it cannot race with
+  // it; a grant made meanwhile reaches the task only after this returns.
+  const bool waiting = granted.empty() || granted.back().id != id;
+  if (waiting && slot.is_connected()) {
+    slot.assign(
+        [self = shared_from_this(), id](asio::cancellation_type) { self->CancelWaiter(id); });
+  }
+  Complete(granted);
 }
 
 std::size_t FairLock::waiting() const {
@@ -113,7 +117,7 @@ void FairLock::GrantWaiting(std::list<Waiter>& granted) {
 void FairLock::Complete(std::list<Waiter>& granted) {
   for (Waiter& waiter : granted) {
     asio::post(waiter.executor, [handler = std::move(waiter.handler),
-                          guard = LockGuard(shared_from_this(), waiter.mode)]() mutable {
+                                 guard = LockGuard(shared_from_this(), waiter.mode)]() mutable {
       std::move(handler)(error_code(), std::move(guard));
     });
   }

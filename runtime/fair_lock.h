@@ -42,6 +42,14 @@ class FairLock : public std::enable_shared_from_this<FairLock> {
 
   FairLock();
 
+  // The body of Acquire; it owns a reference, so the lock outlives a request made just before
+  // its owner dropped it.
+  static Task<LockGuard> WaitInLine(std::shared_ptr<FairLock> self, LockMode mode);
+  // Queues the request of the task whose completion handler is given, or grants it at once. Runs
+  // on that task's executor.
+  template <class Handler>
+  void Enqueue(LockMode mode, Handler handler);
+
   bool Grantable(LockMode mode) const;  // caller holds mutex_
   void Take(LockMode mode);             // caller holds mutex_
   void Release(LockMode mode);

@@ -59,16 +59,16 @@ void CancelHandle::Cancel() const {
 }
 
 CancelHandle Spawn(Task<void> operation) {
-  auto state =
-      std::make_shared<CancelHandle::State>(asio::make_strand(Runtime::Get().executor()));
-  asio::co_spawn(state->strand, std::move(operation),
-                 asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr outcome) {
-                   state->done = true;
-                   CheckOutcome(outcome, state->cancel_requested);
-                   // The coroutine's cancellation state lives in the signal's slot; keep it until
-                   // the coroutine has been torn down, after this handler returns.
-                   asio::post(state->strand, [state] {});
-                 }));
+  auto state = std::make_shared<CancelHandle::State>(asio::make_strand(Runtime::Get().executor()));
+  asio::co_spawn(
+      state->strand, std::move(operation),
+      asio::bind_cancellation_slot(state->signal.slot(), [state](std::exception_ptr outcome) {
+        state->done = true;
+        CheckOutcome(outcome, state->cancel_requested);
+        // The coroutine's cancellation state lives in the signal's slot; keep it until
+        // the coroutine has been torn down, after this handler returns.
+        asio::post(state->strand, [state] {});
+      }));
   return CancelHandle(std::move(state));
 }
 

@@ -9,6 +9,10 @@
 // of everything it holds (lock guards, key copies, calls in flight), and is absorbed where the
 // operation was spawned. Code that awaits tasks lets it pass.
 //
+// g++ 12 miscompiles a co_await written inside the condition of an if statement (the awaited
+// frame is lost when the awaited call takes a task by value, and the process crashes). Await into
+// a local first: `const bool done = co_await F(std::move(task)); if (!done) ...`.
+//
 // This header brings in only Asio's coroutine type; the heavy parts of Asio stay in runtime/*.cc.
 #pragma once
 

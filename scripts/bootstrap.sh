@@ -11,6 +11,8 @@ packages=(
   libboost1.81-dev libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   libsodium-dev libssl-dev libicu-dev libcurl4-openssl-dev libroaring-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev ca-certificates nlohmann-json3-dev
+  # fetching blst: the tarball's digest
+  openssl
   # tests and the local network
   python3-pytest python3-pytest-asyncio python3-grpcio python3-grpc-tools python3-protobuf
   python3-h2 python3-nacl python3-mnemonic python3-cryptography
@@ -23,8 +25,9 @@ for p in "${packages[@]}"; do
   fi
 done
 # Node.js may come with its own npm (not Debian's package); only install one when there is none.
+# The URL tests run Node as /usr/bin/node, so a node elsewhere on PATH does not count.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
-command -v node >/dev/null 2>&1 || missing+=(nodejs)
+[ -x /usr/bin/node ] || missing+=(nodejs)
 
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""

@@ -7,11 +7,12 @@
 //   Status<DecodeError> s = MergeFrom(message, body);    // decode into an existing value
 //
 // Decoding follows proto3: unknown fields are skipped, a repeated scalar keeps the last value, a
-// message field that occurs twice is merged, a later oneof member replaces a different one and merges
-// into the same one, repeated numbers are accepted packed and unpacked, maps keep the last value of a
-// repeated key. It refuses a wrong wire type for a known field, field number 0, truncated input,
-// over-long varints, text that is not UTF-8 and nesting beyond kRecursionLimit messages, with the
-// field path of the failure in the DecodeError. Nothing is allocated for bytes that are not present.
+// message field that occurs twice is merged, a later oneof member replaces a different one and
+// merges into the same one, repeated numbers are accepted packed and unpacked, maps keep the last
+// value of a repeated key. It refuses a wrong wire type for a known field, field number 0,
+// truncated input, over-long varints, text that is not UTF-8 and nesting beyond kRecursionLimit
+// messages, with the field path of the failure in the DecodeError. Nothing is allocated for bytes
+// that are not present.
 #pragma once
 
 #include <bit>
@@ -55,8 +56,7 @@ struct ValueCodec;
 
 template <class T>
 concept VarintValue = std::same_as<T, std::uint64_t> || std::same_as<T, std::uint32_t> ||
-                      std::same_as<T, std::int64_t> || std::same_as<T, std::int32_t> ||
-                      std::same_as<T, bool>;
+    std::same_as<T, std::int64_t> || std::same_as<T, std::int32_t> || std::same_as<T, bool>;
 
 template <VarintValue T>
 struct ValueCodec<T> {
@@ -84,36 +84,21 @@ struct ValueCodec<T> {
   }
 };
 
-template <class T, class Bits>
-struct FixedCodec {
-  static constexpr WireType kWire =
-      sizeof(Bits) == 4 ? WireType::kThirtyTwoBit : WireType::kSixtyFourBit;
+template <>
+struct ValueCodec<float> {
+  static constexpr WireType kWire = WireType::kThirtyTwoBit;
   // Zero means +0.0 only: -0.0 is not the default and is written.
-  static bool IsDefault(T value) { return std::bit_cast<Bits>(value) == 0; }
-  static std::size_t Length(T) { return sizeof(Bits); }
-  static void Write(ByteSink& out, T value) {
-    if constexpr (sizeof(Bits) == 4) {
-      PutFixed32(out, std::bit_cast<Bits>(value));
-    } else {
-      PutFixed64(out, std::bit_cast<Bits>(value));
-    }
+  static bool IsDefault(float value) { return std::bit_cast<std::uint32_t>(value) == 0; }
+  static std::size_t Length(float) { return 4; }
+  static void Write(ByteSink& out, float value) {
+    PutFixed32(out, std::bit_cast<std::uint32_t>(value));
   }
-  static Status<DecodeError> Read(WireReader& reader, T& value, int /*budget*/) {
-    if constexpr (sizeof(Bits) == 4) {
-      VELN_TRY(Bits raw, reader.ReadFixed32());
-      value = std::bit_cast<T>(raw);
-    } else {
-      VELN_TRY(Bits raw, reader.ReadFixed64());
-      value = std::bit_cast<T>(raw);
-    }
+  static Status<DecodeError> Read(WireReader& reader, float& value, int /*budget*/) {
+    VELN_TRY(std::uint32_t raw, reader.ReadFixed32());
+    value = std::bit_cast<float>(raw);
     return {};
   }
 };
-
-template <>
-struct ValueCodec<float> : FixedCodec<float, std::uint32_t> {};
-template <>
-struct ValueCodec<double> : FixedCodec<double, std::uint64_t> {};
 
 template <class T>
 struct DelimitedBytesCodec {
@@ -362,7 +347,8 @@ bool DecodeEntry(const Field<P>& field, FieldKey key, WireReader& reader,
 // The same member merges; a different one is decoded fresh and replaces the current member only
 // once it has decoded completely.
 template <class Variant, std::size_t I>
-Status<DecodeError> DecodeOneofMember(WireReader& reader, FieldKey key, Variant& value, int budget) {
+Status<DecodeError> DecodeOneofMember(WireReader& reader, FieldKey key, Variant& value,
+                                      int budget) {
   using A = std::variant_alternative_t<I, Variant>;
   VELN_CHECK(CheckWireType(key, ValueCodec<A>::kWire));
   if (value.index() == I) return ValueCodec<A>::Read(reader, std::get<I>(value), budget);
@@ -410,8 +396,9 @@ constexpr bool AppendNumbers(const Oneof<P>& oneof, std::uint32_t& last) {
 template <Message M>
 constexpr bool FieldsAscend() {
   std::uint32_t last = 0;
-  return std::apply([&](const auto&... entry) { return (AppendNumbers(entry, last) && ... && true); },
-                    M::Fields());
+  return std::apply(
+      [&](const auto&... entry) { return (AppendNumbers(entry, last) && ... && true); },
+      M::Fields());
 }
 
 template <Message M>

@@ -8,13 +8,26 @@ namespace {
 // The escapes texts and byte strings share; false for any other character.
 bool AppendCommonEscape(std::string& out, unsigned char c) {
   switch (c) {
-    case '"': out += "\\\""; return true;
-    case '\\': out += "\\\\"; return true;
-    case '\0': out += "\\0"; return true;
-    case '\t': out += "\\t"; return true;
-    case '\n': out += "\\n"; return true;
-    case '\r': out += "\\r"; return true;
-    default: return false;
+    case '"':
+      out += "\\\"";
+      return true;
+    case '\\':
+      out += "\\\\";
+      return true;
+    case '\0':
+      out += "\\0";
+      return true;
+    case '\t':
+      out += "\\t";
+      return true;
+    case '\n':
+      out += "\\n";
+      return true;
+    case '\r':
+      out += "\\r";
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -33,7 +46,8 @@ void AppendQuotedText(std::string& out, std::string_view text) {
     if (AppendCommonEscape(out, c)) continue;
     if (c < 0x20 || c == 0x7F) {
       AppendUnicodeEscape(out, c);
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       // U+0080 to U+009F, the C1 control characters.
       AppendUnicodeEscape(out, static_cast<unsigned char>(text[++i]));

@@ -78,8 +78,9 @@ template <Message M>
 void AppendDebugText(std::string& out, const M& message) {
   out.append(M::kName).append(" {");
   bool first = true;
-  std::apply([&](const auto&... entry) { (debug_detail::AppendEntry(out, entry, message, first), ...); },
-             M::Fields());
+  std::apply(
+      [&](const auto&... entry) { (debug_detail::AppendEntry(out, entry, message, first), ...); },
+      M::Fields());
   out += first ? "}" : " }";
 }
 

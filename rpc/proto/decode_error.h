@@ -25,7 +25,9 @@ struct DecodeError {
   explicit DecodeError(std::string text = {}) : description(std::move(text)) {}
 
   // Called by each enclosing message on the way up, so the innermost entry comes first.
-  void AddPath(std::string_view message, std::string_view field) { path.push_back({message, field}); }
+  void AddPath(std::string_view message, std::string_view field) {
+    path.push_back({message, field});
+  }
 
   std::string Text() const;
 

@@ -38,7 +38,8 @@ struct ErrorInfo {
   static constexpr std::string_view kTypeUrl = "/google.rpc.ErrorInfo";
   static constexpr std::string_view kName = "ErrorInfo";
   static constexpr auto Fields() {
-    return std::tuple{Field<&ErrorInfo::reason>{1, "reason"}, Field<&ErrorInfo::domain>{2, "domain"},
+    return std::tuple{Field<&ErrorInfo::reason>{1, "reason"},
+                      Field<&ErrorInfo::domain>{2, "domain"},
                       Field<&ErrorInfo::metadata>{3, "metadata"}};
   }
   bool operator==(const ErrorInfo&) const = default;
@@ -49,7 +50,9 @@ struct RetryInfo {
 
   static constexpr std::string_view kTypeUrl = "/google.rpc.RetryInfo";
   static constexpr std::string_view kName = "RetryInfo";
-  static constexpr auto Fields() { return std::tuple{Field<&RetryInfo::retry_delay>{1, "retry_delay"}}; }
+  static constexpr auto Fields() {
+    return std::tuple{Field<&RetryInfo::retry_delay>{1, "retry_delay"}};
+  }
   bool operator==(const RetryInfo&) const = default;
 };
 

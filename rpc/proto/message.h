@@ -7,10 +7,11 @@
 //                       Field<&GetEpochRequest::read_mask>{2, "read_mask"}};
 //   }
 // listing its fields in ascending field number. The member's C++ type is the field's kind:
-//   std::uint64_t, std::uint32_t, std::int64_t, std::int32_t, bool  varint (int32/int64 sign-extended)
-//   float / double                                                  fixed32 / fixed64
-//   std::string (UTF-8 checked) / Bytes                             length-delimited
-//   another message                                                 length-delimited body
+//   std::uint64_t, std::uint32_t, std::int64_t, std::int32_t, bool
+//                         varint (a negative int32 or int64 takes ten bytes: int32 is sign-extended)
+//   float                 fixed32
+//   std::string / Bytes   length-delimited (std::string is checked to be UTF-8)
+//   another message       length-delimited body
 //   T                     proto3 field without presence: written only when not zero or empty
 //   std::optional<T>      explicit presence: written whenever present, even when zero or empty
 //   std::vector<T>        repeated; numbers are written packed and read packed or unpacked

@@ -19,7 +19,8 @@ struct Timestamp {
 
   static constexpr std::string_view kName = "Timestamp";
   static constexpr auto Fields() {
-    return std::tuple{Field<&Timestamp::seconds>{1, "seconds"}, Field<&Timestamp::nanos>{2, "nanos"}};
+    return std::tuple{Field<&Timestamp::seconds>{1, "seconds"},
+                      Field<&Timestamp::nanos>{2, "nanos"}};
   }
   bool operator==(const Timestamp&) const = default;
 };

@@ -11,19 +11,28 @@ constexpr std::size_t kMaxVarintBytes = 10;
 
 std::string_view WireTypeName(WireType type) {
   switch (type) {
-    case WireType::kVarint: return "Varint";
-    case WireType::kSixtyFourBit: return "SixtyFourBit";
-    case WireType::kLengthDelimited: return "LengthDelimited";
-    case WireType::kStartGroup: return "StartGroup";
-    case WireType::kEndGroup: return "EndGroup";
-    case WireType::kThirtyTwoBit: return "ThirtyTwoBit";
+    case WireType::kVarint:
+      return "Varint";
+    case WireType::kSixtyFourBit:
+      return "SixtyFourBit";
+    case WireType::kLengthDelimited:
+      return "LengthDelimited";
+    case WireType::kStartGroup:
+      return "StartGroup";
+    case WireType::kEndGroup:
+      return "EndGroup";
+    case WireType::kThirtyTwoBit:
+      return "ThirtyTwoBit";
   }
   return "Unknown";
 }
 
 DecodeError WrongWireType(WireType actual, WireType expected) {
   std::string text = "invalid wire type: ";
-  text.append(WireTypeName(actual)).append(" (expected ").append(WireTypeName(expected)).append(")");
+  text.append(WireTypeName(actual))
+      .append(" (expected ")
+      .append(WireTypeName(expected))
+      .append(")");
   return DecodeError(std::move(text));
 }
 
@@ -46,10 +55,6 @@ void PutVarint(ByteSink& out, std::uint64_t value) {
 
 void PutFixed32(ByteSink& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutFixed64(ByteSink& out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 void PutKey(ByteSink& out, std::uint32_t number, WireType type) {
@@ -124,13 +129,6 @@ Result<std::uint32_t, DecodeError> WireReader::ReadFixed32() {
   VELN_TRY(auto bytes, Take(4));
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
-
-Result<std::uint64_t, DecodeError> WireReader::ReadFixed64() {
-  VELN_TRY(auto bytes, Take(8));
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
   return value;
 }
 

@@ -2,8 +2,8 @@
 // length-delimited bodies, written into a byte vector and read from a bounded input.
 //
 // WireReader never reads past the end of the input it was given: every length taken from the input
-// is checked against the bytes that remain before anything is read or allocated, so a hostile length
-// cannot make the decoder read out of bounds or reserve memory for bytes that are not there.
+// is checked against the bytes that remain before anything is read or allocated, so a hostile
+// length cannot make the decoder read out of bounds or reserve memory for bytes that are not there.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +42,6 @@ using ByteSink = std::vector<std::uint8_t>;
 std::size_t VarintLength(std::uint64_t value);
 void PutVarint(ByteSink& out, std::uint64_t value);
 void PutFixed32(ByteSink& out, std::uint32_t value);
-void PutFixed64(ByteSink& out, std::uint64_t value);
 void PutKey(ByteSink& out, std::uint32_t number, WireType type);
 std::size_t KeyLength(std::uint32_t number);
 void PutBytes(ByteSink& out, std::span<const std::uint8_t> bytes);
@@ -62,7 +61,6 @@ class WireReader {
 
   Result<std::uint64_t, DecodeError> ReadVarint();
   Result<std::uint32_t, DecodeError> ReadFixed32();
-  Result<std::uint64_t, DecodeError> ReadFixed64();
   Result<FieldKey, DecodeError> ReadKey();
   // A length prefix, checked against the remaining input; returns the end offset of the body.
   Result<std::size_t, DecodeError> ReadBodyEnd();

@@ -39,8 +39,8 @@ TEST(CodecEncode, EachFieldKindWritesItsKeyAndValue) {
       {"repeated uint64 packed", Sample{.numbers = {1, 2, 300}}, "4a 04 01 02 ac 02"},
       {"repeated float packed", Sample{.floats = {1.0f, 2.0f}}, "52 08 00 00 80 3f 00 00 00 40"},
       {"repeated text one key each", Sample{.names = {"a", ""}}, "5a 01 61 5a 00"},
-      {"map in key order, key and value always written",
-       Sample{.labels = {{"b", ""}, {"a", "1"}}}, "62 06 0a 01 61 12 01 31 62 05 0a 01 62 12 00"},
+      {"map in key order, key and value always written", Sample{.labels = {{"b", ""}, {"a", "1"}}},
+       "62 06 0a 01 61 12 01 31 62 05 0a 01 62 12 00"},
       {"oneof scalar member set to zero", Sample{.choice = std::uint64_t{0}}, "70 00"},
       {"oneof message member empty", Sample{.choice = Inner{}}, "6a 00"},
       {"repeated messages", Sample{.items = {Inner{}, Inner{.s = "x"}}}, "7a 00 7a 03 12 01 78"},
@@ -57,7 +57,8 @@ TEST(CodecEncode, EachFieldKindWritesItsKeyAndValue) {
 
 TEST(CodecEncode, ImplicitScalarsAreWrittenOnlyWhenNotZero) {
   EXPECT_EQ(ToHex(Encode(Timestamp{})), "");
-  EXPECT_EQ(ToHex(Encode(Timestamp{.seconds = -1, .nanos = 0})), "08 ff ff ff ff ff ff ff ff ff 01");
+  EXPECT_EQ(ToHex(Encode(Timestamp{.seconds = -1, .nanos = 0})),
+            "08 ff ff ff ff ff ff ff ff ff 01");
   EXPECT_EQ(ToHex(Encode(Any{.type_url = "", .value = {0}})), "12 01 00");
   EXPECT_EQ(ToHex(Encode(FieldMask{.paths = {"a", ""}})), "0a 01 61 0a 00");
 }
@@ -122,7 +123,8 @@ TEST(CodecDecode, RefusesMalformedInputWithPathAndText) {
        "Sample.u64: invalid wire type: LengthDelimited (expected Varint)"},
       {"group wire type for a known field", "0b 0c",
        "Sample.u64: invalid wire type: StartGroup (expected Varint)"},
-      {"varint for a float", "28 00", "Sample.f: invalid wire type: Varint (expected ThirtyTwoBit)"},
+      {"varint for a float", "28 00",
+       "Sample.f: invalid wire type: Varint (expected ThirtyTwoBit)"},
       {"fixed64 for a string", "31 00 00 00 00 00 00 00 00",
        "Sample.text: invalid wire type: SixtyFourBit (expected LengthDelimited)"},
       {"fixed32 for a repeated varint", "4d 00 00 00 00",
@@ -138,11 +140,14 @@ TEST(CodecDecode, RefusesMalformedInputWithPathAndText) {
       {"truncated float", "2d 00 00 80", "Sample.f: buffer underflow"},
       {"length beyond the input", "32 05 61 62", "Sample.text: buffer underflow"},
       {"huge length", "3a ff ff ff ff ff ff ff ff 7f", "Sample.data: buffer underflow"},
-      {"invalid UTF-8 byte", "32 01 ff", "Sample.text: invalid string value: data is not UTF-8 encoded"},
-      {"overlong UTF-8", "32 02 c0 80", "Sample.text: invalid string value: data is not UTF-8 encoded"},
+      {"invalid UTF-8 byte", "32 01 ff",
+       "Sample.text: invalid string value: data is not UTF-8 encoded"},
+      {"overlong UTF-8", "32 02 c0 80",
+       "Sample.text: invalid string value: data is not UTF-8 encoded"},
       {"UTF-8 surrogate", "32 03 ed a0 80",
        "Sample.text: invalid string value: data is not UTF-8 encoded"},
-      {"UTF-8 cut short", "32 02 e2 82", "Sample.text: invalid string value: data is not UTF-8 encoded"},
+      {"UTF-8 cut short", "32 02 e2 82",
+       "Sample.text: invalid string value: data is not UTF-8 encoded"},
       {"invalid UTF-8 in a repeated text", "5a 01 80",
        "Sample.names: invalid string value: data is not UTF-8 encoded"},
       {"invalid UTF-8 in a map value", "62 05 0a 00 12 01 ff",
@@ -153,14 +158,16 @@ TEST(CodecDecode, RefusesMalformedInputWithPathAndText) {
       {"nested field running past its body", "42 02 12 03 61 62 63",
        "Sample.inner: delimited length exceeded"},
       {"nested body beyond the input", "42 05 08 01", "Sample.inner: buffer underflow"},
-      {"packed run ending inside a value", "52 03 00 00 80 3f", "Sample.floats: delimited length exceeded"},
+      {"packed run ending inside a value", "52 03 00 00 80 3f",
+       "Sample.floats: delimited length exceeded"},
       {"packed run cut by the input", "52 02 00 00", "Sample.floats: buffer underflow"},
       {"packed varint run cut", "4a 01 80", "Sample.numbers: invalid varint"},
       {"error inside a oneof member", "6a 01 00", "Sample.choice: invalid tag value: 0"},
       {"error inside a repeated message", "7a 02 08 80", "Inner.a: Sample.items: invalid varint"},
       {"error inside a map value message", "82 01 04 12 02 08 80",
        "Inner.a: Sample.by_number: invalid varint"},
-      {"map entry running past its body", "62 02 0a 03 61 62 63", "Sample.labels: delimited length exceeded"},
+      {"map entry running past its body", "62 02 0a 03 61 62 63",
+       "Sample.labels: delimited length exceeded"},
       {"unknown varint truncated", "a0 06 80", "invalid varint"},
       {"unknown length beyond the input", "a2 06 05 00", "buffer underflow"},
       {"unknown fixed64 truncated", "a1 06 00 00", "buffer underflow"},

@@ -29,8 +29,8 @@ void ExpectAgreesWithLibprotobuf(int rounds, std::uint64_t seed = 1) {
     ASSERT_EQ(ToHex(ours), ToHex(std::vector<std::uint8_t>(lib_bytes.begin(), lib_bytes.end())));
     ASSERT_EQ(EncodedLength(message), lib.ByteSizeLong());
 
-    auto decoded = Decode<M>(std::span(reinterpret_cast<const std::uint8_t*>(lib_bytes.data()),
-                                       lib_bytes.size()));
+    auto decoded = Decode<M>(
+        std::span(reinterpret_cast<const std::uint8_t*>(lib_bytes.data()), lib_bytes.size()));
     ASSERT_TRUE(decoded.ok()) << decoded.error().Text();
     ASSERT_TRUE(*decoded == message) << "our decoding of libprotobuf's bytes differs";
 

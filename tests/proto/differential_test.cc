@@ -1,28 +1,30 @@
 // Differential tests against libprotobuf: for random values of each message, our bytes equal
-// libprotobuf's (deterministic, map keys in order), libprotobuf's bytes decode to the same value, and
-// libprotobuf parses our bytes back to it. The tables are also checked against protoc's descriptors.
+// libprotobuf's (deterministic, map keys in order), libprotobuf's bytes decode to the same value,
+// and libprotobuf parses our bytes back to it. The tables are also checked against protoc's
+// descriptors.
+#include "tests/proto/differential.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "google_rpc.pb.h"
 #include "google/protobuf/any.pb.h"
 #include "google/protobuf/duration.pb.h"
 #include "google/protobuf/field_mask.pb.h"
 #include "google/protobuf/timestamp.pb.h"
+#include "google_rpc.pb.h"
 #include "rpc/proto/codec.h"
 #include "rpc/proto/google_rpc.h"
 #include "rpc/proto/well_known.h"
 #include "sample.pb.h"
-#include "tests/proto/differential.h"
 #include "tests/proto/sample_messages.h"
 
 namespace veln::rpc::proto::testing {
 namespace {
 
 TEST(Differential, EngineSampleMessages) {
-  ExpectAgreesWithLibprotobuf<Sample, veln::test::Sample>(2000);
-  ExpectAgreesWithLibprotobuf<Node, veln::test::Node>(200);
+  ExpectAgreesWithLibprotobuf<Sample, ::veln::test::Sample>(2000);
+  ExpectAgreesWithLibprotobuf<Node, ::veln::test::Node>(200);
 }
 
 TEST(Differential, WellKnownTypes) {

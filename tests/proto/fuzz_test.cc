@@ -11,11 +11,14 @@
 #include "google_rpc.pb.h"
 #include "rpc/proto/codec.h"
 #include "rpc/proto/google_rpc.h"
+#include "rpc/proto/veln/request.h"
+#include "rpc/proto/veln/response.h"
 #include "sample.pb.h"
 #include "tests/proto/hex_bytes.h"
 #include "tests/proto/random_message.h"
 #include "tests/proto/reflection_bridge.h"
 #include "tests/proto/sample_messages.h"
+#include "veln_rpc.pb.h"
 
 namespace veln::rpc::proto::testing {
 namespace {
@@ -77,11 +80,21 @@ void FuzzDecode(int rounds, std::uint64_t seed) {
 }
 
 TEST(Fuzz, RandomAndMutatedInputs) {
-  FuzzDecode<Sample, veln::test::Sample>(20000, 7);
-  FuzzDecode<Node, veln::test::Node>(5000, 8);
+  FuzzDecode<Sample, ::veln::test::Sample>(20000, 7);
+  FuzzDecode<Node, ::veln::test::Node>(5000, 8);
   FuzzDecode<google_rpc::Status, google::rpc::Status>(5000, 9);
   FuzzDecode<google_rpc::BadRequest, google::rpc::BadRequest>(5000, 10);
   FuzzDecode<google_rpc::ErrorInfo, google::rpc::ErrorInfo>(5000, 11);
+}
+
+TEST(Fuzz, NodeReplies) {
+  FuzzDecode<veln::GetTransactionResponse, ::veln::rpc::GetTransactionResponse>(3000, 12);
+  FuzzDecode<veln::GetCheckpointResponse, ::veln::rpc::GetCheckpointResponse>(3000, 13);
+  FuzzDecode<veln::GetEpochResponse, ::veln::rpc::GetEpochResponse>(3000, 14);
+  FuzzDecode<veln::ListOwnedObjectsResponse, ::veln::rpc::ListOwnedObjectsResponse>(3000, 15);
+  FuzzDecode<veln::ListTargetsResponse, ::veln::rpc::ListTargetsResponse>(3000, 16);
+  FuzzDecode<veln::GetServiceInfoResponse, ::veln::rpc::GetServiceInfoResponse>(3000, 17);
+  FuzzDecode<veln::ExecuteTransactionRequest, ::veln::rpc::ExecuteTransactionRequest>(3000, 18);
 }
 
 }  // namespace

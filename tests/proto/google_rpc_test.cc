@@ -6,19 +6,23 @@
 
 #include "rpc/proto/codec.h"
 #include "rpc/proto/debug_text.h"
-#include "tests/proto/hex_bytes.h"
+#include "tests/proto/wire_helpers.h"
 
 namespace veln::rpc::proto::google_rpc {
 namespace {
 
+using testing::DecodeFailure;
+using testing::DecodeOk;
+using testing::EncodedHex;
 using testing::HexBytes;
 
 TEST(GoogleRpc, StatusWithDetailsDecodes) {
   const ErrorInfo info{.reason = "LOCKED", .domain = "node", .metadata = {{"b", "2"}, {"a", "1"}}};
-  const Status status{.code = 10,
-                      .message = "aborted",
-                      .details = {Any{.type_url = std::string(ErrorInfo::kTypeUrl), .value = Encode(info)},
-                                  Any{.type_url = "type.googleapis.com/google.rpc.RetryInfo"}}};
+  const Status status{
+      .code = 10,
+      .message = "aborted",
+      .details = {Any{.type_url = std::string(ErrorInfo::kTypeUrl), .value = Encode(info)},
+                  Any{.type_url = "type.googleapis.com/google.rpc.RetryInfo"}}};
   auto decoded = Decode<Status>(Encode(status));
   ASSERT_TRUE(decoded.ok());
   EXPECT_EQ(*decoded, status);
@@ -32,7 +36,8 @@ TEST(GoogleRpc, StatusWithDetailsDecodes) {
 
 TEST(GoogleRpc, AbsentTextsReadAsEmptyAndEmptyStatusIsZeroBytes) {
   EXPECT_TRUE(Encode(Status{}).empty());
-  auto decoded = Decode<bad_request::FieldViolation>(HexBytes("1a 0d 46 49 45 4c 44 5f 4d 49 53 53 49 4e 47"));
+  auto decoded =
+      Decode<bad_request::FieldViolation>(HexBytes("1a 0d 46 49 45 4c 44 5f 4d 49 53 53 49 4e 47"));
   ASSERT_TRUE(decoded.ok());
   EXPECT_EQ(decoded->field, "");
   EXPECT_EQ(decoded->reason, "FIELD_MISSING");
@@ -40,20 +45,16 @@ TEST(GoogleRpc, AbsentTextsReadAsEmptyAndEmptyStatusIsZeroBytes) {
 }
 
 TEST(GoogleRpc, DecodeErrorsNameTheDetailMessages) {
-  auto bad = Decode<BadRequest>(HexBytes("0a 04 22 02 0a 05"));
-  ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().Text(),
+  EXPECT_EQ(DecodeFailure<BadRequest>("0a 04 22 02 0a 05"),
             "failed to decode Protobuf message: LocalizedMessage.locale: "
             "FieldViolation.localized_message: BadRequest.field_violations: buffer underflow");
-  auto retry = Decode<RetryInfo>(HexBytes("0a 02 10 01 0a 01 08"));
-  ASSERT_FALSE(retry.ok());
-  EXPECT_EQ(retry.error().Text(),
-            "failed to decode Protobuf message: Duration.seconds: RetryInfo.retry_delay: invalid varint");
-  auto status = Decode<Status>(HexBytes("08 01 1a 03 0a 01 c3"));
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().Text(),
-            "failed to decode Protobuf message: Any.type_url: Status.details: invalid string value: "
-            "data is not UTF-8 encoded");
+  EXPECT_EQ(
+      DecodeFailure<RetryInfo>("0a 02 10 01 0a 01 08"),
+      "failed to decode Protobuf message: Duration.seconds: RetryInfo.retry_delay: invalid varint");
+  EXPECT_EQ(
+      DecodeFailure<Status>("08 01 1a 03 0a 01 c3"),
+      "failed to decode Protobuf message: Any.type_url: Status.details: invalid string value: "
+      "data is not UTF-8 encoded");
 }
 
 TEST(GoogleRpc, RetryDelayMergesAcrossOccurrences) {
@@ -63,7 +64,8 @@ TEST(GoogleRpc, RetryDelayMergesAcrossOccurrences) {
 }
 
 TEST(GoogleRpc, FieldViolationDebugText) {
-  const bad_request::FieldViolation missing{.field = "digest", .description = "", .reason = "FIELD_MISSING"};
+  const bad_request::FieldViolation missing{
+      .field = "digest", .description = "", .reason = "FIELD_MISSING"};
   EXPECT_EQ(DebugText(missing),
             "FieldViolation { field: \"digest\", description: \"\", reason: \"FIELD_MISSING\", "
             "localized_message: None }");
@@ -72,10 +74,11 @@ TEST(GoogleRpc, FieldViolationDebugText) {
       .description = "line\none\ttab\x01\x7f é",
       .reason = "",
       .localized_message = LocalizedMessage{.locale = "en-US", .message = "\"hi\"\r\x00"}};
-  EXPECT_EQ(DebugText(escaped),
-            "FieldViolation { field: \"a\\\"b\\\\c\", description: \"line\\none\\ttab\\u{1}\\u{7f} é\", "
-            "reason: \"\", localized_message: Some(LocalizedMessage { locale: \"en-US\", "
-            "message: \"\\\"hi\\\"\\r\" }) }");
+  EXPECT_EQ(
+      DebugText(escaped),
+      "FieldViolation { field: \"a\\\"b\\\\c\", description: \"line\\none\\ttab\\u{1}\\u{7f} é\", "
+      "reason: \"\", localized_message: Some(LocalizedMessage { locale: \"en-US\", "
+      "message: \"\\\"hi\\\"\\r\" }) }");
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ class RandomMessages {
     return message;
   }
 
-  std::uint64_t Below(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng_); }
+  std::uint64_t Below(std::uint64_t n) {
+    return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng_);
+  }
 
  private:
   template <class T>
@@ -37,20 +39,25 @@ class RandomMessages {
       return Below(2) == 1;
     } else if constexpr (std::is_integral_v<T>) {
       switch (Below(4)) {
-        case 0: return T{0};
-        case 1: return std::numeric_limits<T>::max();
-        case 2: return std::numeric_limits<T>::min() + static_cast<T>(Below(3));
-        default: return static_cast<T>(rng_() >> Below(64));
+        case 0:
+          return T{0};
+        case 1:
+          return std::numeric_limits<T>::max();
+        case 2:
+          return std::numeric_limits<T>::min() + static_cast<T>(Below(3));
+        default:
+          return static_cast<T>(rng_() >> Below(64));
       }
     } else if constexpr (std::is_floating_point_v<T>) {
       static constexpr T kValues[] = {0, 1, -2.5, 1e30f, -1e-30f, 3.25, 65504};
       return Below(2) == 0 ? kValues[Below(std::size(kValues))]
                            : static_cast<T>(static_cast<std::int32_t>(rng_())) / 64;
     } else if constexpr (std::is_same_v<T, std::string>) {
-      static const char* const kPieces[] = {"a", "Z", "0", " ", "/", "\"", "\\", "\n", "é", "€", "😀", "\x7f"};
+      static const char* const kFragments[] = {"a",  "Z",  "0", " ", "/", "\"",
+                                               "\\", "\n", "é", "€", "😀", "\x7f"};
       std::string text;
       const std::uint64_t n = Below(4) == 0 ? Below(200) : Below(6);
-      for (std::uint64_t i = 0; i < n; ++i) text += kPieces[Below(std::size(kPieces))];
+      for (std::uint64_t i = 0; i < n; ++i) text += kFragments[Below(std::size(kFragments))];
       return text;
     } else if constexpr (std::is_same_v<T, Bytes>) {
       Bytes bytes(Below(4) == 0 ? Below(300) : Below(8));
@@ -65,7 +72,9 @@ class RandomMessages {
   }
 
   template <class T>
-  void Fill(T& v) { v = Below(3) == 0 ? T{} : Value<T>(); }
+  void Fill(T& v) {
+    v = Below(3) == 0 ? T{} : Value<T>();
+  }
   template <class T>
   void Fill(std::optional<T>& v) {
     if (Below(2) == 0) v = Value<T>();
@@ -83,7 +92,9 @@ class RandomMessages {
   }
 
   template <auto P>
-  void FillEntry(const Field<P>&, typename Field<P>::Class& m) { Fill(m.*P); }
+  void FillEntry(const Field<P>&, typename Field<P>::Class& m) {
+    Fill(m.*P);
+  }
 
   template <auto P>
   void FillEntry(const Oneof<P>&, typename Oneof<P>::Class& m) {

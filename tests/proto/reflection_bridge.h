@@ -64,8 +64,6 @@ void PutValue(gp::Message& msg, const FD* f, const T& v) {
     rep ? r->AddBool(&msg, f, v) : r->SetBool(&msg, f, v);
   } else if constexpr (std::is_same_v<T, float>) {
     rep ? r->AddFloat(&msg, f, v) : r->SetFloat(&msg, f, v);
-  } else if constexpr (std::is_same_v<T, double>) {
-    rep ? r->AddDouble(&msg, f, v) : r->SetDouble(&msg, f, v);
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Bytes>) {
     std::string text(v.begin(), v.end());
     rep ? r->AddString(&msg, f, std::move(text)) : r->SetString(&msg, f, std::move(text));
@@ -94,8 +92,6 @@ T TakeValue(const gp::Message& msg, const FD* f, int index) {
     return one ? r->GetBool(msg, f) : r->GetRepeatedBool(msg, f, index);
   } else if constexpr (std::is_same_v<T, float>) {
     return one ? r->GetFloat(msg, f) : r->GetRepeatedFloat(msg, f, index);
-  } else if constexpr (std::is_same_v<T, double>) {
-    return one ? r->GetDouble(msg, f) : r->GetRepeatedDouble(msg, f, index);
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Bytes>) {
     const std::string text = one ? r->GetString(msg, f) : r->GetRepeatedString(msg, f, index);
     return T(text.begin(), text.end());
@@ -123,7 +119,9 @@ struct MemberBridge<std::optional<T>> {
 template <>
 struct MemberBridge<Bytes> {
   static void Put(gp::Message& msg, const FD* f, const Bytes& v) { PutValue(msg, f, v); }
-  static void Take(const gp::Message& msg, const FD* f, Bytes& v) { v = TakeValue<Bytes>(msg, f, -1); }
+  static void Take(const gp::Message& msg, const FD* f, Bytes& v) {
+    v = TakeValue<Bytes>(msg, f, -1);
+  }
 };
 
 template <class T>
@@ -158,24 +156,24 @@ struct MemberBridge<std::map<K, V>> {
 
 template <auto P>
 void PutEntry(const Field<P>& field, const typename Field<P>::Class& m, gp::Message& out) {
-  MemberBridge<typename Field<P>::Type>::Put(out, out.GetDescriptor()->FindFieldByNumber(field.number),
-                                             m.*P);
+  MemberBridge<typename Field<P>::Type>::Put(
+      out, out.GetDescriptor()->FindFieldByNumber(field.number), m.*P);
 }
 
 template <auto P>
 void TakeEntry(const Field<P>& field, typename Field<P>::Class& m, const gp::Message& in) {
-  MemberBridge<typename Field<P>::Type>::Take(in, in.GetDescriptor()->FindFieldByNumber(field.number),
-                                              m.*P);
+  MemberBridge<typename Field<P>::Type>::Take(
+      in, in.GetDescriptor()->FindFieldByNumber(field.number), m.*P);
 }
 
 template <auto P>
 void PutEntry(const Oneof<P>& oneof, const typename Oneof<P>::Class& m, gp::Message& out) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (((m.*P).index() == I + 1
-         ? (PutValue(out, out.GetDescriptor()->FindFieldByNumber(oneof.members[I].number),
-                     std::get<I + 1>(m.*P)),
-            0)
-         : 0),
+          ? (PutValue(out, out.GetDescriptor()->FindFieldByNumber(oneof.members[I].number),
+                      std::get<I + 1>(m.*P)),
+             0)
+          : 0),
      ...);
   }(std::make_index_sequence<Oneof<P>::kCount>{});
 }
@@ -220,7 +218,6 @@ struct ValueType {
     }
     if constexpr (std::is_same_v<T, bool>) return f->type() == FD::TYPE_BOOL;
     if constexpr (std::is_same_v<T, float>) return f->type() == FD::TYPE_FLOAT;
-    if constexpr (std::is_same_v<T, double>) return f->type() == FD::TYPE_DOUBLE;
     if constexpr (std::is_same_v<T, std::string>) return f->type() == FD::TYPE_STRING;
     if constexpr (std::is_same_v<T, Bytes>) return f->type() == FD::TYPE_BYTES;
     if constexpr (Message<T>) {
@@ -251,7 +248,9 @@ struct ShapeMatches<Bytes> {
 };
 template <class T>
 struct ShapeMatches<std::vector<T>> {
-  static bool Check(const FD* f) { return f->is_repeated() && !f->is_map() && ValueType<T>::Matches(f); }
+  static bool Check(const FD* f) {
+    return f->is_repeated() && !f->is_map() && ValueType<T>::Matches(f);
+  }
 };
 template <class K, class V>
 struct ShapeMatches<std::map<K, V>> {
@@ -286,13 +285,15 @@ struct NestedOf<std::map<K, V>> {
 };
 
 template <auto P>
-int CheckEntry(const Field<P>& field, const gp::Descriptor* d, std::set<const gp::Descriptor*>& seen) {
+int CheckEntry(const Field<P>& field, const gp::Descriptor* d,
+               std::set<const gp::Descriptor*>& seen) {
   const FD* f = d->FindFieldByNumber(field.number);
   EXPECT_NE(f, nullptr) << d->full_name() << " has no field " << field.number;
   if (f == nullptr) return 1;
   EXPECT_EQ(f->name(), field.name) << d->full_name() << " field " << field.number;
   EXPECT_EQ(f->real_containing_oneof(), nullptr) << f->full_name() << " is in a oneof";
-  EXPECT_TRUE(ShapeMatches<typename Field<P>::Type>::Check(f)) << f->full_name() << ": type or presence";
+  EXPECT_TRUE(ShapeMatches<typename Field<P>::Type>::Check(f))
+      << f->full_name() << ": type or presence";
   using Nested = typename NestedOf<typename Field<P>::Type>::Type;
   if constexpr (Message<Nested>) {
     ExpectNestedSchema<Nested>(f->is_map() ? f->message_type()->FindFieldByNumber(2) : f, seen);
@@ -301,7 +302,8 @@ int CheckEntry(const Field<P>& field, const gp::Descriptor* d, std::set<const gp
 }
 
 template <auto P>
-int CheckEntry(const Oneof<P>& oneof, const gp::Descriptor* d, std::set<const gp::Descriptor*>& seen) {
+int CheckEntry(const Oneof<P>& oneof, const gp::Descriptor* d,
+               std::set<const gp::Descriptor*>& seen) {
   using Variant = typename Oneof<P>::Type;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto check = [&](auto index) {
@@ -311,7 +313,8 @@ int CheckEntry(const Oneof<P>& oneof, const gp::Descriptor* d, std::set<const gp
       EXPECT_NE(f, nullptr) << d->full_name() << " has no field " << member.number;
       if (f == nullptr) return;
       EXPECT_EQ(f->name(), member.name) << d->full_name() << " field " << member.number;
-      EXPECT_TRUE(f->real_containing_oneof() != nullptr && f->real_containing_oneof()->name() == oneof.name)
+      EXPECT_TRUE(f->real_containing_oneof() != nullptr &&
+                  f->real_containing_oneof()->name() == oneof.name)
           << f->full_name() << " is not in oneof " << oneof.name;
       EXPECT_TRUE(!f->is_repeated() && ValueType<A>::Matches(f)) << f->full_name() << ": type";
       if constexpr (Message<A>) ExpectNestedSchema<A>(f, seen);

@@ -37,9 +37,8 @@ TEST(Channel, DeliversEveryValueOfManyProducersInEachProducersOrder) {
   constexpr int kProducers = 8;
   constexpr int kValues = 500;
   Channel<int> channel(16);
-  std::future<std::vector<int>> received = std::async(std::launch::async, [&] {
-    return RunSync(ReceiveAll(channel));
-  });
+  std::future<std::vector<int>> received =
+      std::async(std::launch::async, [&] { return RunSync(ReceiveAll(channel)); });
   std::vector<std::thread> producers;
   for (int p = 0; p < kProducers; ++p) {
     producers.emplace_back([&channel, p] {
@@ -66,11 +65,12 @@ TEST(Channel, CloseKeepsTheQueuedValuesAndRefusesLaterOnes) {
   EXPECT_TRUE(channel.TrySend("a"));
   EXPECT_TRUE(channel.TrySend("b"));
   EXPECT_FALSE(channel.TrySend("c"));  // full
-  channel.Close();                      // waits for room behind "a" and "b"
+  channel.Close();                     // waits for room behind "a" and "b"
   channel.Close();
   EXPECT_FALSE(channel.TrySend("d"));
 
-  auto receive = [](Channel<std::string>& channel) -> Task<std::vector<std::optional<std::string>>> {
+  auto receive =
+      [](Channel<std::string>& channel) -> Task<std::vector<std::optional<std::string>>> {
     std::vector<std::optional<std::string>> items;
     for (int i = 0; i < 4; ++i) items.push_back(co_await channel.Receive());
     co_return items;

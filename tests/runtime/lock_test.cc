@@ -58,9 +58,7 @@ class Holder {
 
 // Whether the lock can be taken now (within a generous limit, so a lost lock fails the test
 // instead of hanging it).
-bool CanTake(Task<LockGuard> acquire) {
-  return RunSync(WithTimeout(std::move(acquire), 30s)).ok();
-}
+bool CanTake(Task<LockGuard> acquire) { return RunSync(WithTimeout(std::move(acquire), 30s)).ok(); }
 
 // Records the order in which waiters get the lock and whether exclusion ever breaks.
 struct Probe {
@@ -176,6 +174,28 @@ TEST(RwLock, ServesReadersAndWritersInArrivalOrder) {
   }
 }
 
+TEST(RwLock, ExclusionHoldsWhenManyTasksArriveAtOnce) {
+  // No arrival order is arranged here: tasks on many threads race for the lock.
+  constexpr int kTasks = 300;
+  RwLock lock;
+  Probe probe;
+  std::vector<std::unique_ptr<Batch>> singles;
+  std::latch done(kTasks);
+  for (int id = 0; id < kTasks; ++id) {
+    if (id % 3 == 0) {
+      Spawn(Writer(lock.Write(), probe, id, done));
+    } else {
+      singles.push_back(std::make_unique<Batch>(1));
+      Spawn(Reader(lock.Read(), probe, *singles.back(), id, done));
+    }
+  }
+  done.wait();
+  EXPECT_FALSE(probe.violated);
+  EXPECT_EQ(probe.order.size(), static_cast<std::size_t>(kTasks));
+  EXPECT_EQ(lock.waiting(), 0u);
+  EXPECT_TRUE(CanTake(lock.Write()));
+}
+
 TEST(RwLock, ReadersShareWhenNoWriterWaits) {
   RwLock lock;
   Holder first(lock.Read());
@@ -185,10 +205,30 @@ TEST(RwLock, ReadersShareWhenNoWriterWaits) {
 }
 
 // Waits for the lock; records whether it got it and when its task has ended.
-Task<void> Waiter(Task<LockGuard> acquire, std::atomic<bool>& acquired, std::promise<void>& exited) {
+Task<void> Waiter(Task<LockGuard> acquire, std::atomic<bool>& acquired,
+                  std::promise<void>& exited) {
   OnExit on_exit(exited);
   LockGuard guard = co_await std::move(acquire);
   acquired = true;
+}
+
+TEST(RwLock, AWaitingWriterHoldsBackLaterReaders) {
+  RwLock lock;
+  Holder reading(lock.Read());
+  std::atomic<bool> writer_acquired = false;
+  std::promise<void> writer_exited;
+  Spawn(Waiter(lock.Write(), writer_acquired, writer_exited));
+  WaitUntil([&] { return lock.waiting() == 1; });
+
+  // A reader that comes now waits behind the writer, although the lock is only read-held; the
+  // time limit ends its wait, and it leaves the line.
+  EXPECT_FALSE(RunSync(WithTimeout(lock.Read(), 20ms)).ok());
+  EXPECT_EQ(lock.waiting(), 1u);
+  EXPECT_FALSE(writer_acquired);
+
+  reading.Release();
+  writer_exited.get_future().wait();
+  EXPECT_TRUE(writer_acquired);
 }
 
 TEST(Mutex, CancelledWaiterLeavesTheLineWithoutTakingTheLock) {
@@ -281,6 +321,15 @@ TEST(LockGuard, ReleasesWhenTheHoldingTaskThrows) {
   };
   EXPECT_EQ(RunSync(caller()), "failed while holding");
   EXPECT_TRUE(CanTake(mutex.Lock()));
+}
+
+TEST(LockGuard, KeepsTheLockAliveAfterItsOwnerHasGone) {
+  auto mutex = std::make_unique<Mutex>();
+  Task<LockGuard> request = mutex->Lock();  // made before the owner drops the mutex
+  mutex.reset();
+  LockGuard guard = RunSync(std::move(request));
+  EXPECT_TRUE(guard.holds());
+  guard.Release();
 }
 
 TEST(LockGuard, ReleaseAndMoveHandOverTheHoldOnce) {

@@ -49,12 +49,12 @@ TEST(Spawn, CancelFromAnotherThreadStopsTheOperationAtItsStep) {
 TEST(Spawn, AnOperationCancelledAtOnceIsDestroyedWithItsArguments) {
   std::promise<void> argument_destroyed;
   std::atomic<bool> ran_to_end = false;
-  auto operation = [](std::unique_ptr<OnExit> argument [[maybe_unused]], std::atomic<bool>& ran_to_end) -> Task<void> {
+  auto operation = [](std::unique_ptr<OnExit> argument [[maybe_unused]],
+                      std::atomic<bool>& ran_to_end) -> Task<void> {
     co_await Sleep(1h);
     ran_to_end = true;
   };
-  CancelHandle handle =
-      Spawn(operation(std::make_unique<OnExit>(argument_destroyed), ran_to_end));
+  CancelHandle handle = Spawn(operation(std::make_unique<OnExit>(argument_destroyed), ran_to_end));
   handle.Cancel();
   argument_destroyed.get_future().wait();
   EXPECT_FALSE(ran_to_end);

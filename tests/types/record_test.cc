@@ -207,5 +207,38 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{0x01, 0x02, 0x05, 'a'}, "unexpected end of input"},
         ReadCase{{0x01, 0x01, 0x05, 0, 0, 0}, "unexpected end of input"}));
 
+// A record with a rule of its own: the rule runs once its fields are read, before what follows.
+struct Range {
+  static constexpr std::string_view kName = "Range";
+  static constexpr auto kFields() { return std::tuple{Field("low", &Range::low), Field("high", &Range::high)}; }
+  std::uint8_t low = 0;
+  std::uint8_t high = 0;
+  Status<bcs::Error> BcsValidate() const {
+    if (low > high) return Err(bcs::Error("empty range"));
+    return {};
+  }
+};
+
+TEST(RecordBackends, RecordRuleRunsAfterItsFields) {
+  EXPECT_TRUE((bcs::Decode<std::vector<Range>>(std::vector<std::uint8_t>{1, 2, 3}).ok()));
+  EXPECT_EQ((bcs::Decode<std::vector<Range>>(std::vector<std::uint8_t>{2, 3, 2, 9})).error().message(),
+            "empty range");
+  EXPECT_EQ((bcs::Decode<std::vector<Range>>(std::vector<std::uint8_t>{1, 3})).error().message(),
+            "unexpected end of input");
+}
+
+struct Blob {
+  static constexpr std::string_view kName = "Blob";
+  static constexpr auto kFields() {
+    return std::tuple{Field<form::PythonBytes>("raw", &Blob::raw), Field("listed", &Blob::listed)};
+  }
+  std::vector<std::uint8_t> raw;
+  std::vector<std::uint8_t> listed;
+};
+
+TEST(RecordBackends, PythonBytesAdapter) {
+  EXPECT_EQ(form::ToText(Blob{{0x61, 0x00}, {0x61, 0x00}}), "{'raw': b'a\\x00', 'listed': [97, 0]}");
+}
+
 }  // namespace
 }  // namespace veln::types

@@ -1,6 +1,7 @@
 // The generic BCS decoder, the mirror of bcs/encode.h. A type with its own BCS form provides
-// `static bcs::ReadResult<T> BcsRead(bcs::Reader&)`. Reading stops at the first failure; no
-// partial value escapes. A declared list length reserves at most 1 MiB before elements arrive.
+// `static bcs::ReadResult<T> BcsRead(bcs::Reader&)`. A record whose fields read generically but
+// that holds a rule of its own provides `Status<bcs::Error> BcsValidate() const`, checked right
+// after its last field is read. Reading stops at the first failure; no partial value escapes. A declared list length reserves at most 1 MiB before elements arrive.
 #pragma once
 
 #include <array>
@@ -71,6 +72,7 @@ ReadResult<R> ReadRecord(Reader& reader) {
   VELN_CHECK(reader.Enter(R::kName));
   R value{};
   VELN_CHECK(ReadFields(reader, value));
+  if constexpr (requires { value.BcsValidate(); }) VELN_CHECK(value.BcsValidate());
   reader.Leave();
   return value;
 }

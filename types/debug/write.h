@@ -21,7 +21,7 @@ void Write(const T& value, Writer& out);
 namespace internal {
 
 template <class Field, class M>
-void WriteField(const Field& field, const M& member, Writer& out) {
+void WriteField(const Field& /*field*/, const M& member, Writer& out) {
   using Adapter = typename Field::adapter_type;
   if constexpr (requires { Adapter::WriteDebug(member, out); }) {
     Adapter::WriteDebug(member, out);

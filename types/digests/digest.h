@@ -106,6 +106,7 @@ class NamedDigest {
 using ObjectDigest = NamedDigest<"ObjectDigest", DigestDebug::kPrefixed>;
 using TransactionDigest = NamedDigest<"TransactionDigest">;
 using TransactionEffectsDigest = NamedDigest<"TransactionEffectsDigest">;
+using CheckpointDigest = NamedDigest<"CheckpointDigest">;
 using CheckpointContentsDigest = NamedDigest<"CheckpointContentsDigest">;
 using EmbeddingCommitment = NamedDigest<"EmbeddingCommitment">;
 using ModelWeightsCommitment = NamedDigest<"ModelWeightsCommitment">;

@@ -4,11 +4,12 @@
 // adapter may provide `static void WriteForm(const M&, form::ValueSink&)`. Otherwise: a struct
 // record is a dict keyed by its field names in declaration order, a newtype takes its value's form,
 // a record of several unnamed values is a tuple; a unit kind of an enumeration is its name, any
-// other kind the one-key dict {kind name: payload}; lists are lists, tuples tuples, maps dicts in
-// key order and absent optionals None.
+// other kind the one-key dict {kind name: payload}; lists and ordered sets are lists, tuples
+// tuples, maps dicts in key order and absent optionals None.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "types/form/text_sink.h"
 #include "types/form/value_sink.h"
@@ -23,7 +24,7 @@ void Write(const T& value, ValueSink& sink);
 namespace internal {
 
 template <class Field, class M>
-void WriteField(const Field& field, const M& member, ValueSink& sink) {
+void WriteField(const Field& /*field*/, const M& member, ValueSink& sink) {
   using Adapter = typename Field::adapter_type;
   if constexpr (requires { Adapter::WriteForm(member, sink); }) {
     Adapter::WriteForm(member, sink);
@@ -96,7 +97,7 @@ void Write(const T& value, ValueSink& sink) {
     sink.Float(value);
   } else if constexpr (std::is_same_v<T, std::string>) {
     sink.Str(value);
-  } else if constexpr (record::IsVector<T>::value) {
+  } else if constexpr (record::IsVector<T>::value || record::IsSet<T>::value) {
     sink.BeginList();
     for (const auto& element : value) Write(element, sink);
     sink.EndList();
@@ -125,6 +126,13 @@ void Write(const T& value, ValueSink& sink) {
     static_assert(record::kUnsupported<T>, "no Python form for this type");
   }
 }
+
+// Field adapter: a byte string that reaches Python as bytes rather than as a list of ints.
+struct PythonBytes {
+  static void WriteForm(const std::vector<std::uint8_t>& bytes, ValueSink& sink) {
+    sink.Bytes(bytes);
+  }
+};
 
 // The Python form of a value as Python-literal text (for tests and diagnostics).
 template <class T>

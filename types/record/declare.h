@@ -9,7 +9,8 @@
 // An enumeration derives from Enum<"Name", Kind0, Kind1, ...>; the position of a kind in that list
 // is its BCS variant tag. A kind is itself declared like a record: its shape says how its values
 // are written (a unit kind has no fields, a tuple kind unnamed values, a struct kind named fields).
-// UnitKind, NewtypeKind and TupleKind declare the common kinds without a struct of their own.
+// UnitKind, NewtypeKind, PairKind, OneFieldKind and TwoFieldKind declare the common kinds without
+// a struct of their own.
 //
 // A field may name an adapter type that changes how one back end writes it (for example an address
 // written with a "0x" prefix in the Python form). An adapter provides any of the static functions
@@ -141,6 +142,30 @@ struct PairKind {
   A first{};
   B second{};
   friend bool operator==(const PairKind&, const PairKind&) = default;
+};
+
+// A struct kind of one named field: `Name { field: value }`, {Name: {field: value}} in Python.
+template <FixedString Name, FixedString FieldName, class T>
+struct OneFieldKind {
+  static constexpr std::string_view kName = Name.view();
+  static constexpr auto kFields() {
+    return std::tuple{Field(FieldName.view(), &OneFieldKind::value)};
+  }
+  T value{};
+  friend bool operator==(const OneFieldKind&, const OneFieldKind&) = default;
+};
+
+// A struct kind of two named fields, in this order.
+template <FixedString Name, FixedString FirstName, class A, FixedString SecondName, class B>
+struct TwoFieldKind {
+  static constexpr std::string_view kName = Name.view();
+  static constexpr auto kFields() {
+    return std::tuple{Field(FirstName.view(), &TwoFieldKind::first),
+                      Field(SecondName.view(), &TwoFieldKind::second)};
+  }
+  A first{};
+  B second{};
+  friend bool operator==(const TwoFieldKind&, const TwoFieldKind&) = default;
 };
 
 }  // namespace veln::types::record

@@ -1,0 +1,7 @@
+#include "python/forms/result.h"
+
+namespace veln::py::internal {
+
+PyError WriteFailure(const PyError& error) { return PyError::RuntimeError(error.Text()); }
+
+}  // namespace veln::py::internal

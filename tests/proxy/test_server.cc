@@ -1,0 +1,149 @@
+#include "tests/proxy/test_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+extern char** environ;
+
+namespace veln::proxy_testing {
+namespace {
+
+constexpr char kPython[] = "/usr/bin/python3";
+
+int LoopbackSocket(std::uint16_t* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    std::perror("loopback socket");
+    std::abort();
+  }
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+// Reads one line from the child's output; empty when it ended without one.
+std::string ReadLine(int fd) {
+  std::string line;
+  char c;
+  while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<TestServer>, ServerFailure> TestServer::Start(
+    std::vector<std::string> options) {
+  const char* script = std::getenv("VELN_PROXY_TEST_SERVER");
+  if (script == nullptr) return Err(ServerFailure{true, "VELN_PROXY_TEST_SERVER is not set"});
+  if (access(kPython, X_OK) != 0) return Err(ServerFailure{true, "no /usr/bin/python3"});
+
+  int to_child[2];
+  int from_child[2];
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
+    return Err(ServerFailure{false, "pipe: " + std::string(std::strerror(errno))});
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
+
+  std::vector<std::string> args = {kPython, script};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, kPython, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_child[0]);
+  close(from_child[1]);
+  if (spawned != 0) {
+    close(to_child[1]);
+    close(from_child[0]);
+    return Err(ServerFailure{false, "spawn: " + std::string(std::strerror(spawned))});
+  }
+  const std::string line = ReadLine(from_child[0]);
+  close(from_child[0]);
+  auto server = std::unique_ptr<TestServer>(new TestServer(pid, to_child[1], 0));
+  if (line.rfind("PORT ", 0) == 0) {
+    server->port_ = static_cast<std::uint16_t>(std::stoi(line.substr(5)));
+    return server;
+  }
+  if (line.rfind("UNAVAILABLE ", 0) == 0) return Err(ServerFailure{true, line.substr(12)});
+  return Err(ServerFailure{false, "test server did not start: " + line});
+}
+
+TestServer::~TestServer() {
+  close(stdin_fd_);
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string TestServer::http_base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::uint16_t RefusingPort() {
+  std::uint16_t port;
+  close(LoopbackSocket(&port));
+  return port;
+}
+
+SilentListener::SilentListener() : fd_(LoopbackSocket(&port_)) {
+  if (listen(fd_, 16) != 0) {
+    std::perror("listen");
+    std::abort();
+  }
+}
+
+SilentListener::~SilentListener() { close(fd_); }
+
+bool SilentListener::WasConnected() const {
+  pollfd entry{fd_, POLLIN, 0};
+  return poll(&entry, 1, 0) > 0;
+}
+
+std::string MakeTempDir() {
+  std::string pattern = "/tmp/veln_proxy_test_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  return pattern;
+}
+
+ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+  const char* old = std::getenv(name_.c_str());
+  had_value_ = old != nullptr;
+  if (had_value_) old_value_ = old;
+  if (value != nullptr) {
+    setenv(name_.c_str(), value, 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_value_) {
+    setenv(name_.c_str(), old_value_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+}  // namespace veln::proxy_testing

@@ -1,0 +1,93 @@
+// Test helpers: the HTTP/2 test server (h2_server.py, run by /usr/bin/python3 as a child process)
+// and loopback sockets that refuse or silently hold connections. The server script's path comes
+// from the environment variable VELN_PROXY_TEST_SERVER, which the test build sets.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace veln::proxy_testing {
+
+struct ServerFailure {
+  bool unavailable;  // no interpreter or a missing Python package: the test is skipped
+  std::string message;
+};
+
+class TestServer {
+ public:
+  // Starts the server with the given options (see h2_server.py) and waits until it listens.
+  static Result<std::unique_ptr<TestServer>, ServerFailure> Start(std::vector<std::string> options);
+
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // "http://127.0.0.1:<port>"
+  std::string http_base() const;
+
+ private:
+  TestServer(pid_t pid, int stdin_fd, std::uint16_t port)
+      : pid_(pid), stdin_fd_(stdin_fd), port_(port) {}
+
+  pid_t pid_;
+  int stdin_fd_;  // closing it tells the server to exit
+  std::uint16_t port_;
+};
+
+// A loopback port nothing listens on: connecting to it is refused.
+std::uint16_t RefusingPort();
+
+// A loopback socket that listens but never accepts, to tell whether a client tried to connect.
+class SilentListener {
+ public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // Whether a connection is waiting to be accepted.
+  bool WasConnected() const;
+
+ private:
+  int fd_;
+  std::uint16_t port_;
+};
+
+// A fresh temporary directory (left for the system to clean).
+std::string MakeTempDir();
+
+// Sets an environment variable for the life of the object, then restores the old value.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const char* value);  // nullptr unsets
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  bool had_value_;
+  std::string old_value_;
+};
+
+}  // namespace veln::proxy_testing
+
+// Starts a TestServer into `server` (a std::unique_ptr<TestServer>); skips the test when the server
+// cannot run here and fails it on other errors.
+#define VELN_START_TEST_SERVER(server, ...)                                     \
+  do {                                                                          \
+    auto started = ::veln::proxy_testing::TestServer::Start(__VA_ARGS__);       \
+    if (!started.ok()) {                                                        \
+      if (started.error().unavailable) GTEST_SKIP() << started.error().message; \
+      FAIL() << started.error().message;                                        \
+    }                                                                           \
+    server = std::move(started).value();                                        \
+  } while (0)
