@@ -1,0 +1,25 @@
+#include "runtime/grpc/byte_buffer.h"
+
+#include <vector>
+
+#include <grpcpp/support/slice.h>
+
+namespace veln::runtime::grpc {
+
+::grpc::ByteBuffer ToByteBuffer(const rpc::transport::Bytes& bytes) {
+  ::grpc::Slice slice(bytes.data(), bytes.size());
+  return ::grpc::ByteBuffer(&slice, 1);
+}
+
+rpc::transport::Bytes ToBytes(const ::grpc::ByteBuffer& buffer) {
+  rpc::transport::Bytes bytes;
+  std::vector<::grpc::Slice> slices;
+  if (!buffer.Valid() || !buffer.Dump(&slices).ok()) return bytes;
+  bytes.reserve(buffer.Length());
+  for (const ::grpc::Slice& slice : slices) {
+    bytes.insert(bytes.end(), slice.begin(), slice.end());
+  }
+  return bytes;
+}
+
+}  // namespace veln::runtime::grpc

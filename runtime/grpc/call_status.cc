@@ -1,0 +1,49 @@
+#include "runtime/grpc/call_status.h"
+
+#include <string>
+#include <utility>
+
+namespace veln::runtime::grpc {
+
+using rpc::transport::Bytes;
+using rpc::transport::CallStatus;
+using rpc::transport::Metadata;
+using rpc::transport::StatusCode;
+
+namespace {
+
+void Append(const std::multimap<::grpc::string_ref, ::grpc::string_ref>& map, Metadata& out) {
+  for (const auto& [name, value] : map) {
+    out.emplace_back(std::string(name.data(), name.size()),
+                     std::string(value.data(), value.size()));
+  }
+}
+
+}  // namespace
+
+Metadata ResponseMetadata(const ::grpc::ClientContext& context, bool headers_received) {
+  Metadata metadata;
+  if (headers_received) Append(context.GetServerInitialMetadata(), metadata);
+  Append(context.GetServerTrailingMetadata(), metadata);
+  return metadata;
+}
+
+CallStatus FromGrpc(const ::grpc::Status& status, Metadata metadata) {
+  const std::string& details = status.error_details();
+  return CallStatus{static_cast<StatusCode>(status.error_code()), status.error_message(),
+                    Bytes(details.begin(), details.end()), std::move(metadata)};
+}
+
+CallStatus MissingResponseMessage(Metadata metadata) {
+  return CallStatus{StatusCode::kInternal, "Missing response message.", {}, std::move(metadata)};
+}
+
+CallStatus ReplyTooLarge(std::size_t found, std::size_t limit, Metadata metadata) {
+  return CallStatus{StatusCode::kOutOfRange,
+                    "Error, decoded message length too large: found " + std::to_string(found) +
+                        " bytes, the limit is: " + std::to_string(limit) + " bytes",
+                    {},
+                    std::move(metadata)};
+}
+
+}  // namespace veln::runtime::grpc

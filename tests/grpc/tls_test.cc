@@ -1,0 +1,147 @@
+// TLS: which URLs get TLS, the compiled-in root bundle, and that only the roots given to the
+// channel are trusted. The test runs with GRPC_DEFAULT_SSL_ROOTS_FILE_PATH naming the private test
+// authority (see meson.build), which the library must ignore.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+#include <grpcpp/security/server_credentials.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include "runtime/grpc/channel.h"
+#include "runtime/grpc/channel_target.h"
+#include "runtime/grpc/tls_roots.h"
+#include "tests/grpc/echo_server.h"
+#include "tests/grpc/run.h"
+
+namespace veln::runtime::grpc {
+namespace {
+
+namespace asio = boost::asio;
+using rpc::transport::Bytes;
+using rpc::transport::StatusCode;
+using rpc::transport::TransportError;
+using tests::EchoServer;
+using tests::RunToEnd;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path CertDir() { return std::getenv("VELN_GRPC_TEST_CERTS"); }
+
+TEST(ChannelTargetTest, SchemeChoosesTlsAndHostAndPortMakeTheAddress) {
+  struct Case {
+    const char* url;
+    const char* address;
+    bool tls;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:9000", "dns:///127.0.0.1:9000", false},
+      {"https://node.example", "dns:///node.example:443", true},
+      {"HTTPS://Node.Example:8443/path", "dns:///node.example:8443", true},
+      {"HtTpS://node.example", "dns:///node.example:443", true},
+      {"http://node.example", "dns:///node.example:80", false},
+      {"http://[::1]:9", "dns:///[::1]:9", false},
+      {"grpc://node.example:7", "dns:///node.example:7", false},
+  };
+  for (const Case& c : cases) {
+    auto target = TargetFor(c.url);
+    ASSERT_TRUE(target.ok()) << c.url;
+    EXPECT_EQ(target->address, c.address) << c.url;
+    EXPECT_EQ(target->tls, c.tls) << c.url;
+  }
+}
+
+TEST(ChannelTargetTest, UrlsWithoutAHostAreInvalidUris) {
+  for (const char* url : {"not a url", "http://", "mailto:someone", "http://h:99999", ""}) {
+    auto target = TargetFor(url);
+    ASSERT_FALSE(target.ok()) << url;
+    EXPECT_EQ(target.error().kind, TransportError::Kind::kInvalidUri) << url;
+    EXPECT_EQ(target.error().Text(), "invalid URI");
+    EXPECT_FALSE(target.error().detail.empty());
+    EXPECT_FALSE(OpenChannel(url, {}).ok()) << url;
+  }
+}
+
+TEST(TlsRootsTest, BundleHoldsEveryMozillaRootAsAParsableCertificate) {
+  const std::string_view bundle = TlsRootCertificates();
+  ASSERT_FALSE(bundle.empty());
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/ca-certificates/mozilla")) {
+    if (entry.path().extension() == ".crt") ++files;
+  }
+  BIO* in = BIO_new_mem_buf(bundle.data(), static_cast<int>(bundle.size()));
+  int parsed = 0;
+  while (X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
+    ++parsed;
+    X509_free(certificate);
+  }
+  BIO_free(in);
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(parsed, files);
+}
+
+class TlsServerTest : public ::testing::Test {
+ protected:
+  static std::shared_ptr<::grpc::ServerCredentials> ServerCredentials() {
+    ::grpc::SslServerCredentialsOptions options;
+    options.pem_key_cert_pairs.push_back(
+        {ReadFile(CertDir() / "server.key"), ReadFile(CertDir() / "server.pem")});
+    return ::grpc::SslServerCredentials(options);
+  }
+
+  Result<rpc::transport::UnaryReply, rpc::transport::CallStatus> Echo(
+      Result<std::shared_ptr<rpc::transport::Transport>, TransportError> transport) {
+    EXPECT_TRUE(transport.ok());
+    return RunToEnd(io_, (*transport)->Unary("/test.Echo/Echo", Bytes{'h', 'i'}, {}));
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(std::getenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH"), CertDir() / "ca.pem");
+  }
+
+  EchoServer server_{ServerCredentials()};
+  const std::string ca_ = ReadFile(CertDir() / "ca.pem");
+  asio::io_context io_;
+};
+
+TEST_F(TlsServerTest, HttpsInAnyCaseSpeaksTlsWithTheRootsGiven) {
+  for (const char* scheme : {"https", "HTTPS", "Https"}) {
+    auto reply = Echo(OpenChannelTrusting(server_.url(scheme, "localhost"), {}, ca_));
+    ASSERT_TRUE(reply.ok()) << scheme << ": " << reply.error().message;
+    EXPECT_EQ(reply->message, (Bytes{'h', 'i'}));
+  }
+}
+
+TEST_F(TlsServerTest, HttpSpeaksPlainTextAndFailsAgainstATlsServer) {
+  auto reply = Echo(OpenChannelTrusting(server_.url("http", "localhost"), {}, ca_));
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().code, StatusCode::kUnavailable);
+}
+
+TEST_F(TlsServerTest, CompiledInRootsOnlyNotTheEnvironmentsRootFile) {
+  auto reply = Echo(OpenChannel(server_.url("https", "localhost"), {}));
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().code, StatusCode::kUnavailable);
+}
+
+TEST_F(TlsServerTest, ServerNameIsTheUrlsHost) {
+  // The certificate names localhost and 127.0.0.1, not this other name for the loopback.
+  auto reply = Echo(OpenChannelTrusting(server_.url("https", "127.0.0.2"), {}, ca_));
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().code, StatusCode::kUnavailable);
+}
+
+}  // namespace
+}  // namespace veln::runtime::grpc
