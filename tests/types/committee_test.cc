@@ -66,6 +66,32 @@ TEST(BlsKeys, ParsingValidatesThePoint) {
   EXPECT_FALSE(BlsSignature::from_bytes(signature_infinity).ok());
 }
 
+// A compressed G2 encoding that decompresses to a curve point outside the prime-order subgroup:
+// the twist's cofactor is so large that small x coordinates on the curve are never in G2.
+std::vector<std::uint8_t> PointOutsideG2() {
+  for (std::uint8_t x = 1; x != 0; ++x) {
+    std::vector<std::uint8_t> bytes(96, 0);
+    bytes[0] = 0x80;
+    bytes[95] = x;
+    blst_p2_affine point;
+    if (blst_p2_uncompress(&point, bytes.data()) == BLST_SUCCESS && !blst_p2_affine_in_g2(&point)) {
+      return bytes;
+    }
+  }
+  return {};
+}
+
+TEST(BlsKeys, RefusesACurvePointOutsideTheSubgroup) {
+  auto bytes = PointOutsideG2();
+  ASSERT_EQ(bytes.size(), 96u) << "no such point among the small x coordinates";
+  auto parsed = BlsPublicKey::from_bytes(bytes);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().message(), "Invalid value was given to the function");
+  BlsPublicKey::Bytes key{};
+  std::copy(bytes.begin(), bytes.end(), key.begin());
+  EXPECT_FALSE(Committee::New(1, {{AuthorityPublicKeyBytes(key), 10000}}, {}).ok());
+}
+
 Authority SampleAuthority(const BlsPublicKey::Bytes& key, std::uint64_t stake) {
   Authority member;
   member.stake = stake;
