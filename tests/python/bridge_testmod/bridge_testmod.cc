@@ -1,0 +1,137 @@
+// veln_sdk_bridge_testmod: operations on the runtime handed to asyncio by the bridge, so that the
+// pytest suite can check results, failures, cancellation and interpreter exit. Built with the tests
+// and never installed.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "python/bridge/bridge.h"
+#include "python/forms/errors.h"
+#include "python/kit/extract.h"
+#include "python/kit/method.h"
+#include "python/kit/module_add.h"
+#include "python/kit/static_class.h"
+#include "runtime/timer.h"
+
+namespace veln::py {
+namespace {
+
+using runtime::Task;
+using namespace std::chrono_literals;
+
+struct OperationFailed {
+  std::string text;
+  const std::string& message() const { return text; }
+};
+
+using Done = Status<OperationFailed>;
+
+// Set when an observe_cancel operation was unwound before it finished.
+std::atomic<bool> cancel_observed{false};
+
+PyResult IntToPython(Result<std::int64_t, OperationFailed> result) {
+  if (!result.ok()) return Err(to_py_err(result.error()));
+  return Checked(PyLong_FromLongLong(*result));
+}
+
+PyResult DoneToPython(Done result) {
+  if (!result.ok()) return Err(to_py_err(result.error()));
+  return Ref::Borrow(Py_None);
+}
+
+Task<Result<std::int64_t, OperationFailed>> Resolve(std::int64_t value) {
+  co_await runtime::Sleep(5ms);
+  co_return value;
+}
+
+Task<Done> Fail(std::string text) {
+  co_await runtime::Sleep(5ms);
+  co_return Err(OperationFailed{std::move(text)});
+}
+
+Task<Done> SleepFor(runtime::Clock::duration duration) {
+  co_await runtime::Sleep(duration);
+  co_return Done();
+}
+
+Task<Done> ObserveCancel() {
+  struct Witness {
+    bool finished = false;
+    ~Witness() {
+      if (!finished) cancel_observed.store(true);
+    }
+  } witness;
+  co_await runtime::Sleep(60s);
+  witness.finished = true;
+  co_return Done();
+}
+
+PyResult ResolveBody(const Arguments& args) {
+  VELN_TRY(const std::int64_t value, Extract<std::int64_t>(args[0]));
+  return StartOperation(Resolve(value), &IntToPython);
+}
+
+PyResult FailBody(const Arguments& args) {
+  VELN_TRY(const std::string_view text, Extract<std::string_view>(args[0]));
+  return StartOperation(Fail(std::string(text)), &DoneToPython);
+}
+
+PyResult SleepBody(const Arguments& args) {
+  VELN_TRY(const double seconds, Extract<double>(args[0]));
+  const auto duration = std::chrono::duration_cast<runtime::Clock::duration>(
+      std::chrono::duration<double>(seconds));
+  return StartOperation(SleepFor(duration), &DoneToPython);
+}
+
+PyResult ObserveCancelBody() {
+  cancel_observed.store(false);
+  return StartOperation(ObserveCancel(), &DoneToPython);
+}
+
+PyResult CancelObservedBody() { return Ref::Borrow(cancel_observed.load() ? Py_True : Py_False); }
+
+PyMethodDef kBridgeMethods[] = {
+    Method<"resolve(value)", "Resolve to the integer after a short sleep.", &ResolveBody>(),
+    Method<"fail(text)", "Raise RuntimeError(text) after a short sleep.", &FailBody>(),
+    Method<"sleep(seconds)", "Resolve to None after the sleep.", &SleepBody>(),
+    Method<"observe_cancel()", "Sleep a minute, recording whether it was cancelled.",
+           &ObserveCancelBody>(),
+    Method<"cancel_observed()", "Whether the last observe_cancel was cancelled.",
+           &CancelObservedBody>(),
+    kEndOfMethods,
+};
+
+Result<PyObject*, PyError> BridgeClass() {
+  static StaticClass cls({.name = "Bridge",
+                          .doc = "Operations returned through the asyncio bridge.",
+                          .methods = kBridgeMethods});
+  return cls.Get();
+}
+
+Status<PyError> AddBridge(PyObject* module) {
+  VELN_TRY(PyObject * cls, BridgeClass());
+  return AddToModule(module, "Bridge", cls);
+}
+
+int Execute(PyObject* module) {
+  Status<PyError> status = AddBridge(module);
+  if (!status.ok()) {
+    std::move(status).error().Raise();
+    return -1;
+  }
+  return 0;
+}
+
+PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(&Execute)}, {0, nullptr}};
+
+PyModuleDef kDefinition = {PyModuleDef_HEAD_INIT, "veln_sdk_bridge_testmod", nullptr, 0, nullptr,
+                           kSlots, nullptr, nullptr, nullptr};
+
+}  // namespace
+}  // namespace veln::py
+
+PyMODINIT_FUNC PyInit_veln_sdk_bridge_testmod() {
+  return PyModuleDef_Init(&veln::py::kDefinition);
+}
