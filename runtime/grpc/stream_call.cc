@@ -8,6 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <grpcpp/support/client_callback.h>
 
+#include "rpc/transport/reply_status.h"
 #include "runtime/grpc/byte_buffer.h"
 #include "runtime/grpc/call_status.h"
 #include "runtime/grpc/completion.h"
@@ -16,6 +17,7 @@ namespace veln::runtime::grpc {
 
 using rpc::transport::Bytes;
 using rpc::transport::CallStatus;
+using rpc::transport::ReplyTooLarge;
 using rpc::transport::ReplyStream;
 using StartResult = Result<std::unique_ptr<ReplyStream>, CallStatus>;
 using Started = Status<CallStatus>;
