@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "common/secure_bytes.h"
+#include "python/converters/byte_sequence.h"
 #include "python/forms/errors.h"
-#include "python/kit/ref.h"
 
 namespace veln::py {
 namespace {
@@ -22,41 +22,6 @@ PyError WrongLength(std::size_t length) {
 PyError NotASecret() {
   return PyError::ValueError(
       "secret_key must be bytes, a hex string, or a Bech32 velnprivkey1... string");
-}
-
-// The integers of a non-text sequence as bytes; absent when it is no such sequence (any Python
-// error met on the way is cleared, the argument is then simply not a byte sequence).
-std::optional<SecureBytes> SequenceBytes(PyObject* object) {
-  if (PyBytes_Check(object)) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(object));
-    return SecureBytes(data, data + PyBytes_GET_SIZE(object));
-  }
-  if (PyByteArray_Check(object)) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(PyByteArray_AS_STRING(object));
-    return SecureBytes(data, data + PyByteArray_GET_SIZE(object));
-  }
-  if (PyUnicode_Check(object) || !PySequence_Check(object)) return std::nullopt;
-  const Py_ssize_t size = PySequence_Size(object);
-  if (size < 0) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  SecureBytes bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
-  for (Py_ssize_t i = 0; i < size; ++i) {
-    Ref item = Ref::Steal(PySequence_GetItem(object, i));
-    if (item.get() == nullptr || !PyLong_Check(item.get())) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    const long value = PyLong_AsLong(item.get());
-    if (value < 0 || value > 255) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    bytes.push_back(static_cast<std::uint8_t>(value));
-  }
-  return bytes;
 }
 
 // The debug form of a character that is not a hex digit: in single quotes, escaped as a Rust char
@@ -123,7 +88,7 @@ Result<sdk::keypair::Keypair, PyError> FromExactBytes(const SecureBytes& bytes) 
 }  // namespace
 
 Result<sdk::keypair::Keypair, PyError> KeypairFromSecretArgument(PyObject* secret) {
-  if (std::optional<SecureBytes> bytes = SequenceBytes(secret)) return FromExactBytes(*bytes);
+  if (std::optional<SecureBytes> bytes = SecretByteSequence(secret)) return FromExactBytes(*bytes);
   if (!PyUnicode_Check(secret)) return Err(NotASecret());
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(secret, &size);
