@@ -32,7 +32,7 @@ std::optional<ErrorDetails> ErrorDetails::from_status_details(std::vector<proto:
   return found;
 }
 
-RpcError RpcError::from(GrpcStatus status) {
+RpcError RpcError::from(CallStatus status) {
   RpcError error;
   error.code = status.code;
   if (!status.message.empty()) error.message = std::move(status.message);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rpc/api/grpc_status.h"
+#include "rpc/api/local_status.h"
 #include "rpc/api/status_code.h"
 #include "rpc/proto/google_rpc.h"
 #include "rpc/proto/well_known.h"
@@ -40,7 +40,7 @@ struct RpcError {
 
   // Keeps the code and the message; decodes non-empty details bytes as a google.rpc.Status and
   // reads its entries. A Status that does not decode leaves the details absent.
-  static RpcError from(GrpcStatus status);
+  static RpcError from(CallStatus status);
 
   std::string Text() const;
 

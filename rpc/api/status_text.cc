@@ -4,7 +4,7 @@
 
 namespace veln::rpc::api {
 
-std::string StatusText(const GrpcStatus& status) {
+std::string StatusText(const CallStatus& status) {
   std::string text;
   types::debug::Writer out(text);
   out.Raw("status: ").Raw(CodeName(status.code)).Raw(", message: ").QuotedText(status.message);
@@ -19,7 +19,7 @@ std::string StatusText(const GrpcStatus& status) {
   return text;
 }
 
-std::string ServiceStatusText(const GrpcStatus& status) {
+std::string ServiceStatusText(const CallStatus& status) {
   std::string text;
   types::debug::Writer out(text);
   out.Raw("code: '").Raw(CodeDescription(status.code)).Raw("'");

@@ -13,12 +13,12 @@
 
 #include <string>
 
-#include "rpc/api/grpc_status.h"
+#include "rpc/api/local_status.h"
 
 namespace veln::rpc::api {
 
-std::string StatusText(const GrpcStatus& status);
+std::string StatusText(const CallStatus& status);
 
-std::string ServiceStatusText(const GrpcStatus& status);
+std::string ServiceStatusText(const CallStatus& status);
 
 }  // namespace veln::rpc::api

@@ -1,9 +1,11 @@
 // The outcome of a failed gRPC call as the transport hands it to the stubs: the status code, the
 // server's (or the transport's) message, the binary details (a serialised google.rpc.Status when
-// the server sends rich details) and the response metadata (headers, then trailers).
+// the server sends rich details), the response metadata (headers, then trailers) and, for a status
+// the client made itself from a local failure, the text of that failure.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,9 +42,12 @@ enum class StatusCode : int {
 
 struct CallStatus {
   StatusCode code = StatusCode::kUnknown;
-  std::string message;
-  Bytes details;
-  Metadata metadata;
+  std::string message{};
+  Bytes details{};
+  Metadata metadata{};
+  std::optional<std::string> source{};
+
+  bool operator==(const CallStatus&) const = default;
 };
 
 }  // namespace veln::rpc::transport

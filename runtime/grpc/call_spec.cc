@@ -25,7 +25,7 @@ bool Sendable(const std::string& name, const std::string& value) {
 std::optional<CallStatus> CheckMetadata(const Metadata& metadata) {
   for (const auto& [name, value] : metadata) {
     if (!Sendable(name, value)) {
-      return CallStatus{StatusCode::kInternal, "invalid request metadata: " + name, {}, {}};
+      return CallStatus{.code = StatusCode::kInternal, .message = "invalid request metadata: " + name};
     }
   }
   return std::nullopt;

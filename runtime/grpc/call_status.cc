@@ -30,8 +30,10 @@ Metadata ResponseMetadata(const ::grpc::ClientContext& context, bool headers_rec
 
 CallStatus FromGrpc(const ::grpc::Status& status, Metadata metadata) {
   const std::string& details = status.error_details();
-  return CallStatus{static_cast<StatusCode>(status.error_code()), status.error_message(),
-                    Bytes(details.begin(), details.end()), std::move(metadata)};
+  return CallStatus{.code = static_cast<StatusCode>(status.error_code()),
+                    .message = status.error_message(),
+                    .details = Bytes(details.begin(), details.end()),
+                    .metadata = std::move(metadata)};
 }
 
 }  // namespace veln::runtime::grpc

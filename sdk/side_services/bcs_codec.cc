@@ -2,8 +2,8 @@
 
 namespace veln::sdk::side_services {
 
-rpc::api::GrpcStatus CodecFailure(const types::bcs::Error& error) {
-  rpc::api::GrpcStatus status;
+rpc::api::CallStatus CodecFailure(const types::bcs::Error& error) {
+  rpc::api::CallStatus status;
   status.code = rpc::api::Code::kInternal;
   status.message = error.message();
   return status;

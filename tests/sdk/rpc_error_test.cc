@@ -201,7 +201,7 @@ TEST(Codes, NamesAndDescriptions) {
 }
 
 TEST(StatusText, ShowsCodeNameQuotedMessageDetailBytesAndMetadata) {
-  const GrpcStatus status{.code = Code::kNotFound,
+  const CallStatus status{.code = Code::kNotFound,
                           .message = "no \"object\" (0x1),\n\\ here",
                           .details = {0x0a, 0x22, 'A', '\\'},
                           .metadata = {{"content-type", "application/grpc"}, {"x", "a\"b"}}};
@@ -224,7 +224,7 @@ TEST(StatusText, ServiceFormShowsDescriptionThenMessageThenSource) {
 }
 
 TEST(StatusFromErrorWithMetadata, ReadsLikeAFailedCallWithTheResponseMetadata) {
-  const GrpcStatus status = status_from_error_with_metadata(
+  const CallStatus status = status_from_error_with_metadata(
       "error converting from protobuf: field: object reason: FIELD_MISSING", {{"x-epoch", "3"}});
   EXPECT_EQ(status.code, Code::kUnknown);
   EXPECT_EQ(status.source, status.message);

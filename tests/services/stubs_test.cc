@@ -194,7 +194,10 @@ TEST(UnaryCall, DecodesTheReplyWithItsMetadataAndSendsTheRequestMetadata) {
 
 TEST(UnaryCall, PassesTheNodesStatusOnUnchanged) {
   auto transport = std::make_shared<FakeTransport>();
-  const CallStatus refused{StatusCode::kNotFound, "no such owner", {1, 2, 3}, {{"k", "v"}}};
+  const CallStatus refused{.code = StatusCode::kNotFound,
+                          .message = "no such owner",
+                          .details = {1, 2, 3},
+                          .metadata = {{"k", "v"}}};
   transport->unary_reply = Err(refused);
   auto reply = Await(GetBalance(transport, {}, {}));
   ASSERT_FALSE(reply.ok());
@@ -287,14 +290,14 @@ TEST(SubscribeCheckpoints, AnUndecodableItemEndsTheStreamWithInternal) {
 TEST(SubscribeCheckpoints, TheNodesFinalStatusIsTheLastItem) {
   auto transport = std::make_shared<FakeTransport>();
   transport->stream_items = {std::optional(HexBytes("08 01")),
-                             Err(CallStatus{StatusCode::kUnavailable, "gone", {}, {}})};
+                             Err(CallStatus{.code = StatusCode::kUnavailable, .message = "gone"})};
   EXPECT_EQ(Await(ReadCheckpoints(transport, 3)),
             (std::vector<std::string>{"cursor 1", "14 gone", "14 gone"}));
 }
 
 TEST(SubscribeCheckpoints, ARefusedSubscriptionIsItsStatus) {
   auto transport = std::make_shared<FakeTransport>();
-  transport->stream_refusal = CallStatus{StatusCode::kPermissionDenied, "no", {}, {}};
+  transport->stream_refusal = CallStatus{.code = StatusCode::kPermissionDenied, .message = "no"};
   EXPECT_EQ(Await(ReadCheckpoints(transport, 1)), (std::vector<std::string>{"refused 7"}));
 }
 

@@ -17,10 +17,9 @@ namespace call_detail {
 boost::asio::awaitable<Status<CallStatus>> WaitUntilReady(transport::Transport& transport) {
   Status<transport::TransportError> ready = co_await transport.Connect(std::nullopt);
   if (ready.ok()) co_return Status<CallStatus>();
-  co_return Err(CallStatus{transport::StatusCode::kUnknown,
-                           "Service was not ready: " + std::string(ready.error().Text()),
-                           {},
-                           {}});
+  co_return Err(CallStatus{
+      .code = transport::StatusCode::kUnknown,
+      .message = "Service was not ready: " + std::string(ready.error().Text())});
 }
 
 Status<CallStatus> CheckReplySize(std::size_t size, const StubSettings& settings,
@@ -30,7 +29,9 @@ Status<CallStatus> CheckReplySize(std::size_t size, const StubSettings& settings
 }
 
 CallStatus UndecodableReply(const DecodeError& error, Metadata metadata) {
-  return CallStatus{transport::StatusCode::kInternal, error.Text(), {}, std::move(metadata)};
+  return CallStatus{.code = transport::StatusCode::kInternal,
+                    .message = error.Text(),
+                    .metadata = std::move(metadata)};
 }
 
 }  // namespace call_detail
