@@ -14,7 +14,7 @@
 #include "runtime/grpc/connectivity.h"
 #include "runtime/grpc/log_routing.h"
 #include "runtime/grpc/stream_call.h"
-#include "runtime/grpc/tls_roots.h"
+#include "runtime/tls/root_certificates.h"
 #include "runtime/grpc/unary_call.h"
 
 namespace veln::runtime::grpc {
@@ -101,7 +101,7 @@ ChannelOptions FullNodeChannelOptions() {
 
 Result<std::shared_ptr<Transport>, TransportError> OpenChannel(std::string_view url,
                                                                ChannelOptions options) {
-  return OpenChannelTrusting(url, std::move(options), TlsRootCertificates());
+  return OpenChannelTrusting(url, std::move(options), runtime::tls::RootCertificates());
 }
 
 Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(

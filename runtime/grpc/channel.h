@@ -2,7 +2,7 @@
 // the service stubs (rpc/transport/transport.h). gRPC itself stays inside runtime/grpc/*.cc.
 //
 // A channel is opened from a URL: "https" (in any letter case) gives TLS that trusts only the
-// root certificates compiled into the library (runtime/grpc/tls_roots.h), never the environment
+// root certificates compiled into the library (runtime/tls/root_certificates.h), never the environment
 // or the operating system's store; the server name is the URL's host. Every other scheme gives
 // plain-text HTTP/2. The port is the URL's, else 443 for https and 80 otherwise. Opening performs
 // no I/O: the channel connects on its first call (or on Connect) and reconnects on a later call

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "runtime/curl/http_client.h"
-#include "runtime/curl/root_bundle.h"
+#include "runtime/tls/root_certificates.h"
 #include "runtime/log.h"
 #include "types/debug/write.h"
 #include "url/utf8.h"
@@ -56,7 +56,7 @@ Result<ProxyClient, ProxyError> ProxyClient::New(std::vector<ProxyEndpoint> vali
   runtime::curl::HttpClientSettings settings;
   settings.timeout = config.client_timeout;
   settings.max_idle_connections_per_host = kMaxIdleConnectionsPerHost;
-  settings.trusted_roots_pem = std::string(runtime::curl::CompiledInRootCertificates());
+  settings.trusted_roots_pem = std::string(runtime::tls::RootCertificates());
   auto http = runtime::curl::HttpClient::Create(std::move(settings));
   if (!http.ok()) return Err(ProxyError::ClientBuild(std::move(http).error()));
   return ProxyClient(std::move(validators), config, std::move(http).value());

@@ -17,7 +17,7 @@
 
 #include "runtime/grpc/channel.h"
 #include "runtime/grpc/channel_target.h"
-#include "runtime/grpc/tls_roots.h"
+#include "runtime/tls/root_certificates.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
 
@@ -75,7 +75,7 @@ TEST(ChannelTargetTest, UrlsWithoutAHostAreInvalidUris) {
 }
 
 TEST(TlsRootsTest, BundleHoldsEveryMozillaRootAsAParsableCertificate) {
-  const std::string_view bundle = TlsRootCertificates();
+  const std::string_view bundle = runtime::tls::RootCertificates();
   ASSERT_FALSE(bundle.empty());
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/usr/share/ca-certificates/mozilla")) {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/curl/root_bundle.h"
+#include "runtime/tls/root_certificates.h"
 #include "tests/proxy/test_server.h"
 
 namespace veln::runtime::curl {
@@ -69,8 +69,7 @@ TEST(RootBundleTest, HoldsEveryMozillaRoot) {
     if (entry.path().extension() == ".crt") expected += CountCertificates(ReadFile(entry.path()));
   }
   EXPECT_GT(expected, 100u);
-  EXPECT_EQ(CountCertificates(CompiledInRootCertificates()), expected);
-  EXPECT_EQ(kCompiledInRootCount, expected);
+  EXPECT_EQ(CountCertificates(runtime::tls::RootCertificates()), expected);
 }
 
 class TlsTest : public ::testing::Test {
@@ -118,7 +117,7 @@ TEST_F(TlsTest, OtherRootsAreNotTrusted) {
   Start({});
   if (!server_) return;  // skipped or failed to start
   const std::string outcome =
-      Fetch(*ClientTrusting(std::string(CompiledInRootCertificates())), base() + "/a");
+      Fetch(*ClientTrusting(std::string(runtime::tls::RootCertificates())), base() + "/a");
   EXPECT_THAT(outcome, HasSubstr("certificate"));
 }
 
@@ -148,7 +147,7 @@ TEST(ProxyVariablesTest, HttpProxyIsHonoured) {
   ScopedEnv http_proxy("http_proxy", proxy_url.c_str());
   ScopedEnv no_proxy("no_proxy", nullptr);
   ScopedEnv no_proxy_upper("NO_PROXY", nullptr);
-  const auto client = ClientTrusting(std::string(CompiledInRootCertificates()));
+  const auto client = ClientTrusting(std::string(runtime::tls::RootCertificates()));
   const std::string outcome =
       Fetch(*client, "http://blob.proxy-test.invalid/model/1", std::chrono::milliseconds(300));
   EXPECT_THAT(outcome, ::testing::StartsWith("error: "));
