@@ -3,7 +3,8 @@
 #include "types/multiaddr/multiaddr_error.h"
 
 namespace veln::rpc::utils {
-namespace {
+
+std::string Missing(std::string_view field) { return "Missing " + std::string(field); }
 
 std::string Invalid(std::string_view name, std::string_view reason) {
   std::string text = "Invalid ";
@@ -12,10 +13,6 @@ std::string Invalid(std::string_view name, std::string_view reason) {
   text += reason;
   return text;
 }
-
-}  // namespace
-
-std::string Missing(std::string_view field) { return "Missing " + std::string(field); }
 
 StateResult<types::VelnAddress> ParseVelnAddress(std::string_view text) {
   auto address = types::VelnAddress::from_str(text);
@@ -27,27 +24,6 @@ StateResult<types::ObjectID> ParseObjectId(std::string_view text, std::string_vi
   auto id = types::ObjectID::from_str(text);
   if (!id.ok()) return Err(std::string(failure));
   return *id;
-}
-
-StateResult<types::BlsPublicKey> ParseBlsPublicKey(const proto::Bytes& bytes,
-                                                   std::string_view name) {
-  auto key = types::BlsPublicKey::from_bytes(bytes);
-  if (!key.ok()) return Err(Invalid(name, key.error().message()));
-  return *key;
-}
-
-StateResult<types::BlsSignature> ParseBlsSignature(const proto::Bytes& bytes,
-                                                   std::string_view name) {
-  auto signature = types::BlsSignature::from_bytes(bytes);
-  if (!signature.ok()) return Err(Invalid(name, signature.error().message()));
-  return *signature;
-}
-
-StateResult<types::NetworkPublicKey> ParseEd25519PublicKey(const proto::Bytes& bytes,
-                                                           std::string_view name) {
-  auto key = types::NetworkPublicKey::from_bytes(bytes);
-  if (!key.ok()) return Err(Invalid(name, key.error().message()));
-  return *key;
 }
 
 StateResult<types::Multiaddr> ParseNetworkAddress(std::string_view text, std::string_view name) {

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "common/result.h"
+#include "common/secure_bytes.h"
 #include "rpc/proto/message.h"
 #include "rpc/proto/veln/system_state.h"
 #include "types/base/address.h"
@@ -63,27 +64,36 @@ auto ParseOptional(const std::optional<Raw>& field, std::string_view name, Parse
   return std::optional<T>(std::move(value));
 }
 
+// "Invalid {name}: {reason}".
+std::string Invalid(std::string_view name, std::string_view reason);
+
 // Value parsers. Those taking a name fail with "Invalid {name}: {the parser's text}".
 StateResult<types::VelnAddress> ParseVelnAddress(std::string_view text);  // "Invalid VelnAddress"
 // Fails with `failure`, a fixed text that differs between the maps of the state.
 StateResult<types::ObjectID> ParseObjectId(std::string_view text, std::string_view failure);
-StateResult<types::BlsPublicKey> ParseBlsPublicKey(const proto::Bytes& bytes,
-                                                   std::string_view name);
-StateResult<types::BlsSignature> ParseBlsSignature(const proto::Bytes& bytes,
-                                                   std::string_view name);
-StateResult<types::NetworkPublicKey> ParseEd25519PublicKey(const proto::Bytes& bytes,
-                                                           std::string_view name);
 StateResult<types::Multiaddr> ParseNetworkAddress(std::string_view text, std::string_view name);
 
-// A 32-byte commitment or key: "{name} must be 32 bytes" for any other length.
+// A key or signature of the signature library (types::BlsPublicKey, types::BlsSignature,
+// types::NetworkPublicKey): its `from_bytes` decides which bytes it accepts.
+template <class Key>
+StateResult<Key> ParseKeyBytes(const proto::Bytes& bytes, std::string_view name) {
+  auto key = Key::from_bytes(bytes);
+  if (!key.ok()) return Err(Invalid(name, key.error().message()));
+  return *key;
+}
+
+// A 32-byte commitment or key: "{name} must be 32 bytes" for any other length. The staging copy
+// is wiped, as it may hold a decryption key.
 template <class Value>
 StateResult<Value> ParseBytes32(const proto::Bytes& bytes, std::string_view name) {
   if (bytes.size() != types::Digest::kLength) {
     return Err(std::string(name) + " must be 32 bytes");
   }
-  types::Bytes32 value{};
-  std::copy(bytes.begin(), bytes.end(), value.begin());
-  return Value(value);
+  types::Bytes32 staged{};
+  std::copy(bytes.begin(), bytes.end(), staged.begin());
+  Value value(staged);
+  Wipe(staged.data(), staged.size());
+  return value;
 }
 
 // The value of the Result a conversion `F` returns for an `Arg`.

@@ -33,24 +33,24 @@ StateResult<types::ValidatorMetadata> ConvertMetadata(const proto::veln::Validat
   types::ValidatorMetadata md;
   VELN_TRY(md.veln_address, ParseRequired(m.veln_address, "veln_address", AddressField));
   VELN_TRY(md.protocol_pubkey, ParseRequired(m.protocol_pubkey, "protocol_pubkey",
-                                             ParseBlsPublicKey));
+                                             ParseKeyBytes<types::BlsPublicKey>));
   VELN_TRY(md.network_pubkey, ParseRequired(m.network_pubkey, "network_pubkey",
-                                            ParseEd25519PublicKey));
+                                            ParseKeyBytes<types::NetworkPublicKey>));
   VELN_TRY(md.worker_pubkey, ParseRequired(m.worker_pubkey, "worker_pubkey",
-                                           ParseEd25519PublicKey));
+                                           ParseKeyBytes<types::NetworkPublicKey>));
   VELN_TRY(md.net_address, ParseRequired(m.net_address, "net_address", ParseNetworkAddress));
   VELN_TRY(md.p2p_address, ParseRequired(m.p2p_address, "p2p_address", ParseNetworkAddress));
   VELN_TRY(md.primary_address, ParseRequired(m.primary_address, "primary_address",
                                              ParseNetworkAddress));
   VELN_TRY(md.next_epoch_protocol_pubkey,
            ParseOptional(m.next_epoch_protocol_pubkey, "next_epoch_protocol_pubkey",
-                         ParseBlsPublicKey));
+                         ParseKeyBytes<types::BlsPublicKey>));
   VELN_TRY(md.next_epoch_network_pubkey,
            ParseOptional(m.next_epoch_network_pubkey, "next_epoch_network_pubkey",
-                         ParseEd25519PublicKey));
+                         ParseKeyBytes<types::NetworkPublicKey>));
   VELN_TRY(md.next_epoch_worker_pubkey,
            ParseOptional(m.next_epoch_worker_pubkey, "next_epoch_worker_pubkey",
-                         ParseEd25519PublicKey));
+                         ParseKeyBytes<types::NetworkPublicKey>));
   VELN_TRY(md.next_epoch_net_address,
            ParseOptional(m.next_epoch_net_address, "next_epoch_net_address", ParseNetworkAddress));
   VELN_TRY(md.next_epoch_p2p_address,
@@ -65,10 +65,10 @@ StateResult<types::ValidatorMetadata> ConvertMetadata(const proto::veln::Validat
            ParseOptional(m.next_epoch_proxy_address, "next_epoch_proxy_address",
                          ParseNetworkAddress));
   VELN_TRY(md.proof_of_possession, ParseRequired(m.proof_of_possession, "proof_of_possession",
-                                                 ParseBlsSignature));
+                                                 ParseKeyBytes<types::BlsSignature>));
   VELN_TRY(md.next_epoch_proof_of_possession,
            ParseOptional(m.next_epoch_proof_of_possession, "next_epoch_proof_of_possession",
-                         ParseBlsSignature));
+                         ParseKeyBytes<types::BlsSignature>));
   return md;
 }
 
