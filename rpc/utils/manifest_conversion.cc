@@ -12,7 +12,8 @@ Result<types::Manifest, TryFromProtoError> try_from(const proto::veln::Manifest&
   if (!v1->url) return Err(TryFromProtoError::missing("url"));
   auto url = types::ManifestUrl::Parse(*v1->url);
   if (!url.ok()) {
-    return Err(TryFromProtoError::invalid("url", ErrorCause::FromMessage(url::Message(url.error()))));
+    return Err(
+        TryFromProtoError::invalid("url", ErrorCause::FromMessage(url::Message(url.error()))));
   }
   if (!v1->metadata) return Err(TryFromProtoError::missing("metadata"));
   auto metadata = try_from(*v1->metadata);

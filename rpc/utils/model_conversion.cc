@@ -35,12 +35,10 @@ struct Commitments {
 template <class Message>
 StateResult<Commitments> ConvertCommitments(const Message& m) {
   Commitments commitments;
-  VELN_TRY(commitments.weights,
-           ParseRequired(m.weights_commitment, "weights_commitment",
-                         ParseBytes32<types::ModelWeightsCommitment>));
-  VELN_TRY(commitments.embedding,
-           ParseRequired(m.embedding_commitment, "embedding_commitment",
-                         ParseBytes32<types::EmbeddingCommitment>));
+  VELN_TRY(commitments.weights, ParseRequired(m.weights_commitment, "weights_commitment",
+                                              ParseBytes32<types::ModelWeightsCommitment>));
+  VELN_TRY(commitments.embedding, ParseRequired(m.embedding_commitment, "embedding_commitment",
+                                                ParseBytes32<types::EmbeddingCommitment>));
   VELN_TRY(commitments.decryption_key,
            ParseRequired(m.decryption_key_commitment, "decryption_key_commitment",
                          ParseBytes32<types::DecryptionKeyCommitment>));
@@ -74,7 +72,8 @@ StateResult<types::ModelRegistry> try_from(const proto::veln::ModelRegistry& m) 
 
 StateResult<types::ModelV1> try_from(const proto::veln::Model& m) {
   types::ModelV1 model;
-  VELN_TRY(model.owner, ParseRequired(m.owner, "owner", [](std::string_view text, std::string_view) {
+  VELN_TRY(model.owner,
+           ParseRequired(m.owner, "owner", [](std::string_view text, std::string_view) {
              return ParseVelnAddress(text);
            }));
   VELN_TRY(model.manifest, ParseRequired(m.manifest, "manifest", ConvertManifest));
@@ -82,18 +81,14 @@ StateResult<types::ModelV1> try_from(const proto::veln::Model& m) {
   model.weights_commitment = commitments.weights;
   model.embedding_commitment = commitments.embedding;
   model.decryption_key_commitment = commitments.decryption_key;
-  VELN_TRY(model.decryption_key, ParseOptional(m.decryption_key, "decryption_key",
-                                               ParseBytes32<types::DecryptionKey>));
-  VELN_TRY(model.staking_pool,
-           ParseRequired(m.staking_pool, "staking_pool",
-                         [](const proto::veln::StakingPool& pool, std::string_view) {
-                           return try_from(pool);
-                         }));
-  VELN_TRY(model.pending_update,
-           ParseOptional(m.pending_update, "pending_update",
-                         [](const proto::veln::PendingModelUpdate& update, std::string_view) {
-                           return try_from(update);
-                         }));
+  VELN_TRY(model.decryption_key,
+           ParseOptional(m.decryption_key, "decryption_key", ParseBytes32<types::DecryptionKey>));
+  VELN_TRY(model.staking_pool, ParseRequired(m.staking_pool, "staking_pool",
+                                             [](const proto::veln::StakingPool& pool,
+                                                std::string_view) { return try_from(pool); }));
+  VELN_TRY(model.pending_update, ParseOptional(m.pending_update, "pending_update",
+                                               [](const proto::veln::PendingModelUpdate& update,
+                                                  std::string_view) { return try_from(update); }));
   model.embedding = ConvertEmbedding(m.embedding);
   VELN_TRY(model.architecture_version, Required(m.architecture_version, "architecture_version"));
   VELN_TRY(model.commit_epoch, Required(m.commit_epoch, "commit_epoch"));

@@ -76,9 +76,9 @@ StateResult<types::SystemParameters> try_from(const proto::veln::SystemParameter
   VELN_TRY(p.target_hits_per_epoch, Required(m.target_hits_per_epoch, "target_hits_per_epoch"));
   VELN_TRY(p.target_hits_ema_decay_bps,
            Required(m.target_hits_ema_decay_bps, "target_hits_ema_decay_bps"));
-  VELN_TRY(p.target_difficulty_adjustment_rate_bps,
-           Required(m.target_difficulty_adjustment_rate_bps,
-                    "target_difficulty_adjustment_rate_bps"));
+  VELN_TRY(
+      p.target_difficulty_adjustment_rate_bps,
+      Required(m.target_difficulty_adjustment_rate_bps, "target_difficulty_adjustment_rate_bps"));
   VELN_TRY(p.target_max_distance_threshold,
            ParseRequired(m.target_max_distance_threshold, "target_max_distance_threshold",
                          ScalarTensor));

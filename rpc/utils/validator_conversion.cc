@@ -32,16 +32,16 @@ StateResult<std::vector<types::Validator>> ConvertValidators(
 StateResult<types::ValidatorMetadata> ConvertMetadata(const proto::veln::Validator& m) {
   types::ValidatorMetadata md;
   VELN_TRY(md.veln_address, ParseRequired(m.veln_address, "veln_address", AddressField));
-  VELN_TRY(md.protocol_pubkey, ParseRequired(m.protocol_pubkey, "protocol_pubkey",
-                                             ParseKeyBytes<types::BlsPublicKey>));
+  VELN_TRY(md.protocol_pubkey,
+           ParseRequired(m.protocol_pubkey, "protocol_pubkey", ParseKeyBytes<types::BlsPublicKey>));
   VELN_TRY(md.network_pubkey, ParseRequired(m.network_pubkey, "network_pubkey",
                                             ParseKeyBytes<types::NetworkPublicKey>));
-  VELN_TRY(md.worker_pubkey, ParseRequired(m.worker_pubkey, "worker_pubkey",
-                                           ParseKeyBytes<types::NetworkPublicKey>));
+  VELN_TRY(md.worker_pubkey,
+           ParseRequired(m.worker_pubkey, "worker_pubkey", ParseKeyBytes<types::NetworkPublicKey>));
   VELN_TRY(md.net_address, ParseRequired(m.net_address, "net_address", ParseNetworkAddress));
   VELN_TRY(md.p2p_address, ParseRequired(m.p2p_address, "p2p_address", ParseNetworkAddress));
-  VELN_TRY(md.primary_address, ParseRequired(m.primary_address, "primary_address",
-                                             ParseNetworkAddress));
+  VELN_TRY(md.primary_address,
+           ParseRequired(m.primary_address, "primary_address", ParseNetworkAddress));
   VELN_TRY(md.next_epoch_protocol_pubkey,
            ParseOptional(m.next_epoch_protocol_pubkey, "next_epoch_protocol_pubkey",
                          ParseKeyBytes<types::BlsPublicKey>));
@@ -61,9 +61,9 @@ StateResult<types::ValidatorMetadata> ConvertMetadata(const proto::veln::Validat
   VELN_TRY(auto proxy_address,
            ParseOptional(m.proxy_address, "proxy_address", ParseNetworkAddress));
   md.proxy_address = std::move(proxy_address).value_or(types::Multiaddr::empty());
-  VELN_TRY(md.next_epoch_proxy_address,
-           ParseOptional(m.next_epoch_proxy_address, "next_epoch_proxy_address",
-                         ParseNetworkAddress));
+  VELN_TRY(
+      md.next_epoch_proxy_address,
+      ParseOptional(m.next_epoch_proxy_address, "next_epoch_proxy_address", ParseNetworkAddress));
   VELN_TRY(md.proof_of_possession, ParseRequired(m.proof_of_possession, "proof_of_possession",
                                                  ParseKeyBytes<types::BlsSignature>));
   VELN_TRY(md.next_epoch_proof_of_possession,
@@ -88,8 +88,7 @@ StateResult<types::ValidatorSet> try_from(const proto::veln::ValidatorSet& m) {
   VELN_TRY(set.at_risk_validators,
            ConvertMap(
                m.at_risk_validators,
-               [](const std::string& address) { return ParseVelnAddress(address); },
-               CarriedOver));
+               [](const std::string& address) { return ParseVelnAddress(address); }, CarriedOver));
   VELN_TRY(set.total_stake, Required(m.total_stake, "total_stake"));
   return set;
 }
@@ -97,11 +96,9 @@ StateResult<types::ValidatorSet> try_from(const proto::veln::ValidatorSet& m) {
 StateResult<types::Validator> try_from(const proto::veln::Validator& m) {
   types::Validator validator;
   VELN_TRY(validator.metadata, ConvertMetadata(m));
-  VELN_TRY(validator.staking_pool,
-           ParseRequired(m.staking_pool, "staking_pool",
-                         [](const proto::veln::StakingPool& pool, std::string_view) {
-                           return try_from(pool);
-                         }));
+  VELN_TRY(validator.staking_pool, ParseRequired(m.staking_pool, "staking_pool",
+                                                 [](const proto::veln::StakingPool& pool,
+                                                    std::string_view) { return try_from(pool); }));
   VELN_TRY(validator.voting_power, Required(m.voting_power, "voting_power"));
   VELN_TRY(validator.commission_rate, Required(m.commission_rate, "commission_rate"));
   VELN_TRY(validator.next_epoch_stake, Required(m.next_epoch_stake, "next_epoch_stake"));
@@ -115,10 +112,10 @@ StateResult<types::StakingPool> try_from(const proto::veln::StakingPool& m) {
   VELN_TRY(pool.id, ParseRequired(m.id, "id", [](std::string_view text, std::string_view) {
              return PoolId(text);
            }));
-  VELN_TRY(pool.exchange_rates,
-           ConvertMap(
-               m.exchange_rates, CarriedOver,
-               [](const proto::veln::PoolTokenExchangeRate& rate) { return try_from(rate); }));
+  VELN_TRY(pool.exchange_rates, ConvertMap(m.exchange_rates, CarriedOver,
+                                           [](const proto::veln::PoolTokenExchangeRate& rate) {
+                                             return try_from(rate);
+                                           }));
   VELN_TRY(pool.veln_balance, Required(m.veln_balance, "veln_balance"));
   VELN_TRY(pool.rewards_pool, Required(m.rewards_pool, "rewards_pool"));
   VELN_TRY(pool.pool_token_balance, Required(m.pool_token_balance, "pool_token_balance"));

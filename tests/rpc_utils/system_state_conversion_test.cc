@@ -78,8 +78,8 @@ std::string ValidatorText(std::uint8_t seed) {
          ", 'net_address': '/ip4/127.0.0.1/tcp/8080', 'p2p_address': '/ip4/127.0.0.1/udp/8084', "
          "'primary_address': '/dns/validator-0/udp/8081', "
          "'proxy_address': '/dns/validator-0/tcp/8090/http', 'proof_of_possession': " +
-         pop + ", 'next_epoch_protocol_pubkey': " + bls + ", 'next_epoch_network_pubkey': " +
-         ed(4) +
+         pop + ", 'next_epoch_protocol_pubkey': " + bls +
+         ", 'next_epoch_network_pubkey': " + ed(4) +
          ", 'next_epoch_net_address': '/ip4/10.0.0.1/tcp/8080', "
          "'next_epoch_p2p_address': '/ip4/10.0.0.1/udp/8084', "
          "'next_epoch_primary_address': '/ip6/::1/udp/8081', 'next_epoch_worker_pubkey': " +
@@ -90,18 +90,19 @@ std::string ValidatorText(std::uint8_t seed) {
          ", 'commission_rate': 200, 'next_epoch_stake': 3000, 'next_epoch_commission_rate': 300}";
 }
 
-const std::string kManifestText = "{'V1': {'url': 'https://models.example/w/1?x=1', 'metadata': "
-                                  "{'V1': {'checksum': '" +
-                                  Base58Of(0x11) + "', 'size': 4096}}}}";
+const std::string kManifestText =
+    "{'V1': {'url': 'https://models.example/w/1?x=1', 'metadata': "
+    "{'V1': {'checksum': '" +
+    Base58Of(0x11) + "', 'size': 4096}}}}";
 
 std::string ModelText(std::uint8_t seed) {
-  return "{'owner': " + Q(Hex64(seed)) + ", 'architecture_version': 1, 'manifest': " +
-         kManifestText + ", 'weights_commitment': " + Q(Base58Of(0x0A)) +
+  return "{'owner': " + Q(Hex64(seed)) +
+         ", 'architecture_version': 1, 'manifest': " + kManifestText +
+         ", 'weights_commitment': " + Q(Base58Of(0x0A)) +
          ", 'embedding_commitment': " + Q(Base58Of(0x0B)) +
          ", 'decryption_key_commitment': " + Q(Base58Of(0x0C)) +
          ", 'commit_epoch': 4, 'decryption_key': " + Q(Base58Of(0x0D)) +
-         ", 'embedding': " + TensorText({0.5f, -1.0f}) + ", 'staking_pool': " +
-         PoolText(seed + 1) +
+         ", 'embedding': " + TensorText({0.5f, -1.0f}) + ", 'staking_pool': " + PoolText(seed + 1) +
          ", 'commission_rate': 100, 'next_epoch_commission_rate': 150, 'pending_update': "
          "{'manifest': " +
          kManifestText + ", 'weights_commitment': " + Q(Base58Of(0x21)) +
@@ -140,9 +141,9 @@ std::string FullStateText() {
   return "{'V1': {'epoch': 7, 'protocol_version': 3, 'validators': {'total_stake': 5000, "
          "'validators': [" +
          ValidatorText(0x01) + "], 'pending_validators': [" + ValidatorText(0x10) +
-         "], 'pending_removals': [0, 4], 'staking_pool_mappings': {'0x" + Hex64(0x04) + "': " +
-         Q(Hex64(0x01)) + "}, 'inactive_validators': {'0x" + Hex64(0x20) + "': " +
-         ValidatorText(0x20) + "}, 'at_risk_validators': {" + Q(Hex64(0x01)) +
+         "], 'pending_removals': [0, 4], 'staking_pool_mappings': {'0x" + Hex64(0x04) +
+         "': " + Q(Hex64(0x01)) + "}, 'inactive_validators': {'0x" + Hex64(0x20) +
+         "': " + ValidatorText(0x20) + "}, 'at_risk_validators': {" + Q(Hex64(0x01)) +
          ": 2}}, 'parameters': " + ParametersText() +
          ", 'epoch_start_timestamp_ms': 1700000000000, 'validator_report_records': {" +
          Q(Hex64(0x01)) + ": [" + Q(Hex64(0x02)) + ", " + Q(Hex64(0x10)) +
@@ -195,7 +196,8 @@ std::vector<std::string> Expected(const std::set<std::string>& converts,
           if (texts.contains(name)) {
             expected.push_back(name + ": " + texts.at(name));
           } else {
-            expected.push_back(name + ": " + (converts.contains(name) ? "converted" : "Missing " + name));
+            expected.push_back(name + ": " +
+                               (converts.contains(name) ? "converted" : "Missing " + name));
           }
         };
         (expect(std::string(field.name)), ...);
@@ -205,11 +207,11 @@ std::vector<std::string> Expected(const std::set<std::string>& converts,
 }
 
 TEST(SystemStateConversion, StateFieldsRequiredOrDefaulted) {
-  EXPECT_EQ(EachFieldAbsent<pv::SystemState>([](pv::SystemState& s) -> pv::SystemState& { return s; }),
-            Expected<pv::SystemState>({"validator_report_records", "model_registry", "target_state",
-                                       "submission_report_records", "safe_mode",
-                                       "safe_mode_accumulated_fees",
-                                       "safe_mode_accumulated_emissions"}));
+  EXPECT_EQ(
+      EachFieldAbsent<pv::SystemState>([](pv::SystemState& s) -> pv::SystemState& { return s; }),
+      Expected<pv::SystemState>({"validator_report_records", "model_registry", "target_state",
+                                 "submission_report_records", "safe_mode",
+                                 "safe_mode_accumulated_fees", "safe_mode_accumulated_emissions"}));
 }
 
 TEST(SystemStateConversion, AllParametersButTheChallengerBondRequired) {
@@ -226,10 +228,15 @@ TEST(SystemStateConversion, ValidatorSetFieldsRequiredOrEmpty) {
                                         "at_risk_validators"}));
 }
 
-const std::set<std::string> kAnnouncedValues = {
-    "next_epoch_protocol_pubkey", "next_epoch_network_pubkey",  "next_epoch_worker_pubkey",
-    "next_epoch_net_address",     "next_epoch_p2p_address",     "next_epoch_primary_address",
-    "proxy_address",              "next_epoch_proxy_address",   "next_epoch_proof_of_possession"};
+const std::set<std::string> kAnnouncedValues = {"next_epoch_protocol_pubkey",
+                                                "next_epoch_network_pubkey",
+                                                "next_epoch_worker_pubkey",
+                                                "next_epoch_net_address",
+                                                "next_epoch_p2p_address",
+                                                "next_epoch_primary_address",
+                                                "proxy_address",
+                                                "next_epoch_proxy_address",
+                                                "next_epoch_proof_of_possession"};
 
 TEST(SystemStateConversion, ValidatorFieldsRequiredOrOptionalWherever) {
   const std::vector<Reach<pv::Validator>> places = {
@@ -273,12 +280,15 @@ TEST(SystemStateConversion, EmissionPoolAndTargetStateFields) {
 TEST(SystemStateConversion, RegistryModelAndPendingUpdateFields) {
   EXPECT_EQ(EachFieldAbsent<pv::ModelRegistry>(
                 [](pv::SystemState& s) -> pv::ModelRegistry& { return *s.model_registry; }),
-            Expected<pv::ModelRegistry>({"active_models", "pending_models",
-                                         "staking_pool_mappings", "inactive_models",
-                                         "model_report_records"}));
+            Expected<pv::ModelRegistry>({"active_models", "pending_models", "staking_pool_mappings",
+                                         "inactive_models", "model_report_records"}));
   const std::vector<Reach<pv::Model>> places = {
-      [](pv::SystemState& s) -> pv::Model& { return s.model_registry->active_models.begin()->second; },
-      [](pv::SystemState& s) -> pv::Model& { return s.model_registry->pending_models.begin()->second; },
+      [](pv::SystemState& s) -> pv::Model& {
+        return s.model_registry->active_models.begin()->second;
+      },
+      [](pv::SystemState& s) -> pv::Model& {
+        return s.model_registry->pending_models.begin()->second;
+      },
       [](pv::SystemState& s) -> pv::Model& {
         return s.model_registry->inactive_models.begin()->second;
       }};
@@ -286,26 +296,29 @@ TEST(SystemStateConversion, RegistryModelAndPendingUpdateFields) {
     EXPECT_EQ(EachFieldAbsent<pv::Model>(place),
               Expected<pv::Model>({"decryption_key", "embedding", "pending_update"}));
   }
-  EXPECT_EQ(EachFieldAbsent<pv::PendingModelUpdate>([](pv::SystemState& s) -> pv::PendingModelUpdate& {
-              return *s.model_registry->active_models.begin()->second.pending_update;
-            }),
-            Expected<pv::PendingModelUpdate>({}));
+  EXPECT_EQ(
+      EachFieldAbsent<pv::PendingModelUpdate>([](pv::SystemState& s) -> pv::PendingModelUpdate& {
+        return *s.model_registry->active_models.begin()->second.pending_update;
+      }),
+      Expected<pv::PendingModelUpdate>({}));
 }
 
 // The manifest's own error reaches the state as its display text.
 TEST(SystemStateConversion, ManifestAndMetadataFieldsAsConversionErrors) {
   const std::string prefix = "error converting from protobuf: field: ";
   auto manifest_v1 = [](pv::SystemState& s) -> pv::ManifestV1& {
-    return std::get<pv::ManifestV1>(s.model_registry->active_models.begin()->second.manifest->version);
+    return std::get<pv::ManifestV1>(
+        s.model_registry->active_models.begin()->second.manifest->version);
   };
-  EXPECT_EQ(EachFieldAbsent<pv::ManifestV1>(manifest_v1),
-            Expected<pv::ManifestV1>({}, {{"url", prefix + "url reason: FIELD_MISSING"},
-                                          {"metadata", prefix + "metadata reason: FIELD_MISSING"}}));
-  EXPECT_EQ(EachFieldAbsent<pv::Manifest>([](pv::SystemState& s) -> pv::Manifest& {
-              return *s.model_registry->active_models.begin()->second.manifest;
-            }),
-            Expected<pv::Manifest>(
-                {}, {{"version", prefix + "manifest version reason: FIELD_MISSING"}}));
+  EXPECT_EQ(
+      EachFieldAbsent<pv::ManifestV1>(manifest_v1),
+      Expected<pv::ManifestV1>({}, {{"url", prefix + "url reason: FIELD_MISSING"},
+                                    {"metadata", prefix + "metadata reason: FIELD_MISSING"}}));
+  EXPECT_EQ(
+      EachFieldAbsent<pv::Manifest>([](pv::SystemState& s) -> pv::Manifest& {
+        return *s.model_registry->active_models.begin()->second.manifest;
+      }),
+      Expected<pv::Manifest>({}, {{"version", prefix + "manifest version reason: FIELD_MISSING"}}));
 
   const std::string metadata = prefix + "metadata reason: FIELD_INVALID description: " + prefix;
   EXPECT_EQ(EachFieldAbsent<pv::MetadataV1>([&](pv::SystemState& s) -> pv::MetadataV1& {
@@ -313,11 +326,92 @@ TEST(SystemStateConversion, ManifestAndMetadataFieldsAsConversionErrors) {
             }),
             Expected<pv::MetadataV1>({}, {{"checksum", metadata + "checksum reason: FIELD_MISSING"},
                                           {"size", metadata + "size reason: FIELD_MISSING"}}));
-  EXPECT_EQ(EachFieldAbsent<pv::Metadata>([&](pv::SystemState& s) -> pv::Metadata& {
-              return *manifest_v1(s).metadata;
-            }),
+  EXPECT_EQ(EachFieldAbsent<pv::Metadata>(
+                [&](pv::SystemState& s) -> pv::Metadata& { return *manifest_v1(s).metadata; }),
             Expected<pv::Metadata>(
                 {}, {{"version", metadata + "metadata version reason: FIELD_MISSING"}}));
+}
+
+// ---- The order in which required fields are checked ----
+
+// Clears every field of the message at `reach`, then converts again and again, each time putting
+// back the field the error names, and returns the names in the order they were reported.
+template <class M>
+std::vector<std::string> MissingInOrder(const Reach<M>& reach) {
+  pv::SystemState full = FullState();
+  pv::SystemState state = full;
+  std::apply(
+      [&](const auto&... f) { ((reach(state).*(std::decay_t<decltype(f)>::kMember) = {}), ...); },
+      M::Fields());
+  std::vector<std::string> names;
+  for (std::string error = ErrorOf(state); error.starts_with("Missing "); error = ErrorOf(state)) {
+    const std::string name = error.substr(8);
+    names.push_back(name);
+    bool restored = false;
+    std::apply(
+        [&](const auto&... f) {
+          auto restore = [&](const auto& field) {
+            constexpr auto member = std::decay_t<decltype(field)>::kMember;
+            if (field.name != name) return;
+            reach(state).*member = reach(full).*member;
+            restored = true;
+          };
+          (restore(f), ...);
+        },
+        M::Fields());
+    if (!restored) break;
+  }
+  return names;
+}
+
+TEST(SystemStateConversion, RequiredFieldsAreCheckedInTheirOrder) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(
+      MissingInOrder<pv::SystemState>([](pv::SystemState& s) -> pv::SystemState& { return s; }),
+      (Names{"epoch", "protocol_version", "epoch_start_timestamp_ms", "parameters", "validators",
+             "emission_pool"}));
+  Names parameters;
+  std::apply([&](const auto&... f) { (parameters.push_back(std::string(f.name)), ...); },
+             pv::SystemParameters::Fields());
+  std::erase(parameters, "challenger_bond_per_byte");
+  EXPECT_EQ(MissingInOrder<pv::SystemParameters>(
+                [](pv::SystemState& s) -> pv::SystemParameters& { return *s.parameters; }),
+            parameters);
+  EXPECT_EQ(
+      MissingInOrder<pv::Validator>(
+          [](pv::SystemState& s) -> pv::Validator& { return s.validators->validators[0]; }),
+      (Names{"veln_address", "protocol_pubkey", "network_pubkey", "worker_pubkey", "net_address",
+             "p2p_address", "primary_address", "proof_of_possession", "staking_pool",
+             "voting_power", "commission_rate", "next_epoch_stake", "next_epoch_commission_rate"}));
+  EXPECT_EQ(MissingInOrder<pv::StakingPool>([](pv::SystemState& s) -> pv::StakingPool& {
+              return *s.validators->validators[0].staking_pool;
+            }),
+            (Names{"id", "veln_balance", "rewards_pool", "pool_token_balance", "pending_stake",
+                   "pending_total_veln_withdraw", "pending_pool_token_withdraw"}));
+  EXPECT_EQ(MissingInOrder<pv::Model>([](pv::SystemState& s) -> pv::Model& {
+              return s.model_registry->active_models.begin()->second;
+            }),
+            (Names{"owner", "manifest", "weights_commitment", "embedding_commitment",
+                   "decryption_key_commitment", "staking_pool", "architecture_version",
+                   "commit_epoch", "commission_rate", "next_epoch_commission_rate"}));
+  EXPECT_EQ(
+      MissingInOrder<pv::PendingModelUpdate>([](pv::SystemState& s) -> pv::PendingModelUpdate& {
+        return *s.model_registry->active_models.begin()->second.pending_update;
+      }),
+      (Names{"manifest", "weights_commitment", "embedding_commitment", "decryption_key_commitment",
+             "commit_epoch"}));
+  EXPECT_EQ(MissingInOrder<pv::TargetState>(
+                [](pv::SystemState& s) -> pv::TargetState& { return *s.target_state; }),
+            (Names{"distance_threshold", "targets_generated_this_epoch", "hits_this_epoch",
+                   "hits_ema", "reward_per_target"}));
+  EXPECT_EQ(MissingInOrder<pv::EmissionPool>(
+                [](pv::SystemState& s) -> pv::EmissionPool& { return *s.emission_pool; }),
+            (Names{"balance", "emission_per_epoch"}));
+  EXPECT_EQ(MissingInOrder<pv::PoolTokenExchangeRate>(
+                [](pv::SystemState& s) -> pv::PoolTokenExchangeRate& {
+                  return s.validators->validators[0].staking_pool->exchange_rates.at(10);
+                }),
+            (Names{"veln_amount", "pool_token_amount"}));
 }
 
 // ---- Values that do not parse ----
@@ -329,7 +423,9 @@ struct InvalidCase {
 };
 
 pv::Validator& FirstValidator(pv::SystemState& s) { return s.validators->validators[0]; }
-pv::Model& ActiveModel(pv::SystemState& s) { return s.model_registry->active_models.begin()->second; }
+pv::Model& ActiveModel(pv::SystemState& s) {
+  return s.model_registry->active_models.begin()->second;
+}
 
 const std::string kInvalidValue = "Invalid value was given to the function";
 
@@ -367,8 +463,8 @@ std::vector<InvalidCase> InvalidCases() {
       {"inactive model key",
        [](auto& s) { s.model_registry->inactive_models["bad"] = testing::FullModel(0x70); },
        "Invalid ModelId/ObjectID"},
-      {"model mapping key",
-       [](auto& s) { s.model_registry->staking_pool_mappings["bad"] = "0x1"; }, "Invalid ObjectID"},
+      {"model mapping key", [](auto& s) { s.model_registry->staking_pool_mappings["bad"] = "0x1"; },
+       "Invalid ObjectID"},
       {"model mapping value",
        [](auto& s) { s.model_registry->staking_pool_mappings.begin()->second = "3"; },
        "Invalid ModelId"},
@@ -379,14 +475,12 @@ std::vector<InvalidCase> InvalidCases() {
        "Invalid VelnAddress"},
       {"model owner", [](auto& s) { ActiveModel(s).owner = "owner"; }, "Invalid VelnAddress"},
       // Keys and signatures: wrong lengths and bytes that are no curve point.
-      {"protocol key of 95 bytes",
-       [](auto& s) { FirstValidator(s).protocol_pubkey->pop_back(); },
+      {"protocol key of 95 bytes", [](auto& s) { FirstValidator(s).protocol_pubkey->pop_back(); },
        "Invalid protocol_pubkey: " + kInvalidValue},
       {"protocol key off the curve",
        [](auto& s) { FirstValidator(s).protocol_pubkey = Filled(96, 0xA0); },
        "Invalid protocol_pubkey: " + kInvalidValue},
-      {"network key of 33 bytes",
-       [](auto& s) { FirstValidator(s).network_pubkey->push_back(0); },
+      {"network key of 33 bytes", [](auto& s) { FirstValidator(s).network_pubkey->push_back(0); },
        "Invalid network_pubkey: " + kInvalidValue},
       {"worker key of 0 bytes", [](auto& s) { FirstValidator(s).worker_pubkey->clear(); },
        "Invalid worker_pubkey: " + kInvalidValue},
@@ -426,8 +520,7 @@ std::vector<InvalidCase> InvalidCases() {
       // Commitments and the decryption key: exactly 32 bytes.
       {"weights commitment", [](auto& s) { ActiveModel(s).weights_commitment = Filled(31, 1); },
        "weights_commitment must be 32 bytes"},
-      {"embedding commitment",
-       [](auto& s) { ActiveModel(s).embedding_commitment = Filled(33, 1); },
+      {"embedding commitment", [](auto& s) { ActiveModel(s).embedding_commitment = Filled(33, 1); },
        "embedding_commitment must be 32 bytes"},
       {"decryption key commitment",
        [](auto& s) { ActiveModel(s).decryption_key_commitment = proto::Bytes{}; },
@@ -447,9 +540,7 @@ std::vector<InvalidCase> InvalidCases() {
        "decryption_key_commitment must be 32 bytes"},
       // Manifests: the URL parser's text, the checksum's length.
       {"relative manifest url",
-       [](auto& s) {
-         std::get<pv::ManifestV1>(ActiveModel(s).manifest->version).url = "/w/1";
-       },
+       [](auto& s) { std::get<pv::ManifestV1>(ActiveModel(s).manifest->version).url = "/w/1"; },
        manifest_error + "url reason: FIELD_INVALID description: relative URL without a base"},
       {"manifest url with a bad port",
        [](auto& s) {
@@ -563,9 +654,9 @@ TEST(SystemStateConversion, AbsentRegistryAndTargetStateTakeTheirDefaults) {
 TEST(SystemStateConversion, AnnouncedValuesStayAbsentButTheProxyIsEmpty) {
   pv::SystemState message = FullState();
   pv::Validator& v = FirstValidator(message);
-  for (auto* field : {&v.next_epoch_net_address, &v.next_epoch_p2p_address,
-                      &v.next_epoch_primary_address, &v.proxy_address,
-                      &v.next_epoch_proxy_address}) {
+  for (auto* field :
+       {&v.next_epoch_net_address, &v.next_epoch_p2p_address, &v.next_epoch_primary_address,
+        &v.proxy_address, &v.next_epoch_proxy_address}) {
     field->reset();
   }
   v.next_epoch_protocol_pubkey.reset();
@@ -625,8 +716,9 @@ TEST(SystemStateConversion, KeyTextsParseToOneKeyAndTheLastSortedWins) {
 TEST(SystemStateConversion, MapsComeOutInKeyOrder) {
   pv::SystemState message = FullState();
   message.validators->at_risk_validators = {{Hex64(0x09), 9}, {"0x1", 1}, {"0x" + Hex64(0x05), 5}};
-  FirstValidator(message).staking_pool->exchange_rates = {{300, {.veln_amount = 3, .pool_token_amount = 3}},
-                                                          {7, {.veln_amount = 1, .pool_token_amount = 1}}};
+  FirstValidator(message).staking_pool->exchange_rates = {
+      {300, {.veln_amount = 3, .pool_token_amount = 3}},
+      {7, {.veln_amount = 1, .pool_token_amount = 1}}};
   const types::SystemStateV1 state = Converted(message);
   EXPECT_EQ(types::form::ToText(state.validators.at_risk_validators),
             "{" + Q(std::string(63, '0') + "1") + ": 1, " + Q(Hex64(0x05)) + ": 5, " +

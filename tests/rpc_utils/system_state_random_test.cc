@@ -88,10 +88,14 @@ class MessageMaker {
   std::string IdText() {
     if (Faulty()) {
       switch (Below(4)) {
-        case 0: return Junk();
-        case 1: return Hex(63);
-        case 2: return "0x" + Hex(65);
-        default: return "0x1g";
+        case 0:
+          return Junk();
+        case 1:
+          return Hex(63);
+        case 2:
+          return "0x" + Hex(65);
+        default:
+          return "0x1g";
       }
     }
     // Few distinct values, so that keys collide and sets collapse.
@@ -114,17 +118,17 @@ class MessageMaker {
   proto::Bytes Bytes32() { return RandomBytes(Faulty() ? Below(40) : 32); }
   std::string NetworkAddress() {
     static const char* const kValid[] = {"", "/ip4/127.0.0.1/tcp/80", "/ip6/::1/udp/9/quic-v1",
-                                          "/dns/a.example/tcp/443/https", "/unix/x/y"};
-    static const char* const kInvalid[] = {"ip4", "/ip4", "/ip4/300.1.1.1", "/tcp/70000",
-                                           "/nope/1", "/p2p/0"};
+                                         "/dns/a.example/tcp/443/https", "/unix/x/y"};
+    static const char* const kInvalid[] = {"ip4",        "/ip4",    "/ip4/300.1.1.1",
+                                           "/tcp/70000", "/nope/1", "/p2p/0"};
     if (Faulty()) return Chance(50) ? Junk() : kInvalid[Below(std::size(kInvalid))];
     return kValid[Below(std::size(kValid))];
   }
   std::string UrlText() {
     static const char* const kValid[] = {"https://a.example/w", "HTTP://B.example:80/./x?y#z",
                                          "file:///tmp/w", "https://[::1]:8443/"};
-    static const char* const kInvalid[] = {"", "/w", "https://", "http://a:99999/",
-                                           "http://[::1/", "https://a b/"};
+    static const char* const kInvalid[] = {
+        "", "/w", "https://", "http://a:99999/", "http://[::1/", "https://a b/"};
     if (Faulty()) return Chance(50) ? Junk() : kInvalid[Below(std::size(kInvalid))];
     return kValid[Below(std::size(kValid))];
   }
