@@ -2,12 +2,16 @@
 // bytes each. Their Python form is the Base64 of the bytes, their debug text Name(Base64).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/encoding/base64.h"
+#include "common/result.h"
+#include "types/crypto/crypto_error.h"
 #include "types/debug/writer.h"
 #include "types/form/value_sink.h"
 #include "types/record/fixed_string.h"
@@ -21,6 +25,14 @@ class ValidatorEd25519Key {
 
   ValidatorEd25519Key() = default;
   explicit ValidatorEd25519Key(const Bytes& bytes) : bytes_(bytes) {}
+  // Exactly 32 bytes; any other length is the signature library's invalid-input error. The point
+  // itself is not decoded: the client never verifies with these keys, it only carries them.
+  static Result<ValidatorEd25519Key, CryptoError> from_bytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != Bytes().size()) return Err(CryptoError::InvalidInput());
+    Bytes copy{};
+    std::copy(bytes.begin(), bytes.end(), copy.begin());
+    return ValidatorEd25519Key(copy);
+  }
 
   const Bytes& bytes() const { return bytes_; }
 
