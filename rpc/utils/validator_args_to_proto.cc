@@ -1,0 +1,29 @@
+#include "rpc/utils/validator_args_to_proto.h"
+
+namespace veln::rpc::utils {
+
+proto::veln::AddValidator ToAddValidatorMessage(const ::veln::types::AddValidatorArgs& args) {
+  return proto::veln::AddValidator{.pubkey_bytes = args.pubkey_bytes,
+                                   .network_pubkey_bytes = args.network_pubkey_bytes,
+                                   .worker_pubkey_bytes = args.worker_pubkey_bytes,
+                                   .net_address = args.net_address,
+                                   .p2p_address = args.p2p_address,
+                                   .primary_address = args.primary_address,
+                                   .proxy_address = args.proxy_address,
+                                   .proof_of_possession = args.proof_of_possession};
+}
+
+proto::veln::UpdateValidatorMetadata ToUpdateValidatorMetadataMessage(
+    const ::veln::types::UpdateValidatorMetadataArgs& args) {
+  return proto::veln::UpdateValidatorMetadata{
+      .next_epoch_network_address = args.next_epoch_network_address,
+      .next_epoch_p2p_address = args.next_epoch_p2p_address,
+      .next_epoch_primary_address = args.next_epoch_primary_address,
+      .next_epoch_proxy_address = args.next_epoch_proxy_address,
+      .next_epoch_protocol_pubkey = args.next_epoch_protocol_pubkey,
+      .next_epoch_worker_pubkey = args.next_epoch_worker_pubkey,
+      .next_epoch_network_pubkey = args.next_epoch_network_pubkey,
+      .next_epoch_proof_of_possession = args.next_epoch_proof_of_possession};
+}
+
+}  // namespace veln::rpc::utils
