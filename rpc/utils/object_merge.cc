@@ -22,11 +22,12 @@ proto::veln::Owner ToOwnerMessage(const ::veln::types::Owner& owner) {
                               .address = std::nullopt,
                               .version = shared->initial_shared_version.value};
   }
-  return proto::veln::Owner{.kind = kImmutableOwner, .address = std::nullopt, .version = std::nullopt};
+  return proto::veln::Owner{
+      .kind = kImmutableOwner, .address = std::nullopt, .version = std::nullopt};
 }
 
 void Merge<::veln::types::Object>::merge(Message& message, const ::veln::types::Object& object,
-                                 const FieldMaskTree& tree) {
+                                         const FieldMaskTree& tree) {
   const ::veln::types::ObjectInner& inner = *object;
   if (tree.contains("digest")) message.digest = inner.digest().to_base58();
   if (tree.contains("object_id")) message.object_id = ObjectIdAsAddressText(inner.id());

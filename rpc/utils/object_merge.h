@@ -15,7 +15,8 @@ struct Merge<::veln::types::Object> {
   using Message = proto::veln::Object;
   // Paths "digest", "object_id", "version", "owner", "previous_transaction", "object_type",
   // "contents"; a written owner replaces the one in the message.
-  static void merge(Message& message, const ::veln::types::Object& object, const FieldMaskTree& tree);
+  static void merge(Message& message, const ::veln::types::Object& object,
+                    const FieldMaskTree& tree);
 };
 
 proto::veln::Object ToObjectMessage(const ::veln::types::Object& object);

@@ -13,8 +13,8 @@
 namespace veln::rpc::utils {
 
 struct ProtoFieldInfo {
-  std::string_view name;       // the proto field name
-  std::string_view json_name;  // its lowerCamelCase JSON name
+  std::string_view name;                            // the proto field name
+  std::string_view json_name;                       // its lowerCamelCase JSON name
   std::span<const ProtoFieldInfo* const> children;  // empty for a scalar field
   std::uint32_t number;
 };

@@ -18,7 +18,9 @@ using KindResult = Result<pb::TransactionKind, ::veln::types::TensorError>;
 pb::GenesisTransaction KindMessage(const kind::Genesis& genesis) {
   pb::GenesisTransaction message;
   message.objects.reserve(genesis.value.objects.size());
-  for (const auto& object : genesis.value.objects) message.objects.push_back(ToObjectMessage(object));
+  for (const auto& object : genesis.value.objects) {
+    message.objects.push_back(ToObjectMessage(object));
+  }
   return message;
 }
 
@@ -96,13 +98,14 @@ pb::WithdrawStake KindMessage(const kind::WithdrawStake& withdraw) {
 
 pb::CommitModel KindMessage(const kind::CommitModel& commit) {
   const auto& c = commit.value;
-  return pb::CommitModel{.manifest = ToManifestMessage(c.manifest),
-                         .weights_commitment = CopyBytes(c.weights_commitment.bytes()),
-                         .architecture_version = c.architecture_version,
-                         .embedding_commitment = CopyBytes(c.embedding_commitment.bytes()),
-                         .decryption_key_commitment = CopyBytes(c.decryption_key_commitment.bytes()),
-                         .stake_amount = c.stake_amount,
-                         .commission_rate = c.commission_rate};
+  return pb::CommitModel{
+      .manifest = ToManifestMessage(c.manifest),
+      .weights_commitment = CopyBytes(c.weights_commitment.bytes()),
+      .architecture_version = c.architecture_version,
+      .embedding_commitment = CopyBytes(c.embedding_commitment.bytes()),
+      .decryption_key_commitment = CopyBytes(c.decryption_key_commitment.bytes()),
+      .stake_amount = c.stake_amount,
+      .commission_rate = c.commission_rate};
 }
 
 // A first reveal and the reveal of an update carry the same fields.
@@ -158,7 +161,8 @@ Result<pb::SubmitData, ::veln::types::TensorError> KindMessage(const kind::Submi
   VELN_TRY(const float distance_score, s.distance_score.as_scalar());
   return pb::SubmitData{
       .target_id = s.target_id.to_string(),
-      .data_manifest = pb::SubmissionManifest{.manifest = ToManifestMessage(s.data_manifest.manifest)},
+      .data_manifest =
+          pb::SubmissionManifest{.manifest = ToManifestMessage(s.data_manifest.manifest)},
       .model_id = s.model_id.to_string(),
       .embedding = s.embedding.to_vec(),
       .distance_score = distance_score,
@@ -172,7 +176,8 @@ pb::ClaimRewards KindMessage(const kind::ClaimRewards& claim) {
 
 // The domain kind names no challenger.
 pb::ReportSubmission KindMessage(const kind::ReportSubmission& report) {
-  return pb::ReportSubmission{.target_id = report.target_id.to_string(), .challenger = std::nullopt};
+  return pb::ReportSubmission{.target_id = report.target_id.to_string(),
+                              .challenger = std::nullopt};
 }
 
 pb::UndoReportSubmission KindMessage(const kind::UndoReportSubmission& undo) {

@@ -5,9 +5,8 @@
 
 namespace veln::rpc::utils {
 
-Status<::veln::types::TensorError> Merge<::veln::types::TransactionData>::merge(Message& message,
-                                                               const ::veln::types::TransactionData& data,
-                                                               const FieldMaskTree& tree) {
+Status<::veln::types::TensorError> Merge<::veln::types::TransactionData>::merge(
+    Message& message, const ::veln::types::TransactionData& data, const FieldMaskTree& tree) {
   const ::veln::types::TransactionDataV1& v1 = data.v1();
   if (tree.contains("digest")) message.digest = data.digest().to_base58();
   if (tree.contains("kind")) {

@@ -18,8 +18,9 @@ struct Merge<::veln::types::TransactionData> {
   using Message = proto::veln::Transaction;
   // Paths "digest", "kind", "sender", "gas_payment"; a written kind or gas list replaces the one in
   // the message.
-  static Status<::veln::types::TensorError> merge(Message& message, const ::veln::types::TransactionData& data,
-                                          const FieldMaskTree& tree);
+  static Status<::veln::types::TensorError> merge(Message& message,
+                                                  const ::veln::types::TransactionData& data,
+                                                  const FieldMaskTree& tree);
 };
 
 Result<proto::veln::Transaction, ::veln::types::TensorError> ToTransactionMessage(

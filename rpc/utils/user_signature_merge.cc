@@ -11,7 +11,8 @@ namespace {
 constexpr auto kEd25519 = static_cast<std::int32_t>(::veln::types::SignatureScheme::kEd25519);
 constexpr auto kMultiSig = static_cast<std::int32_t>(::veln::types::SignatureScheme::kMultiSig);
 
-proto::veln::MultisigCommittee ToCommitteeMessage(const ::veln::types::MultiSigPublicKey& committee) {
+proto::veln::MultisigCommittee ToCommitteeMessage(
+    const ::veln::types::MultiSigPublicKey& committee) {
   proto::veln::MultisigCommittee message{.members = {}, .threshold = committee.threshold};
   message.members.reserve(committee.pk_map.size());
   for (const auto& [key, weight] : committee.pk_map) {
@@ -31,7 +32,8 @@ proto::veln::SimpleSignature ToSimpleSignatureMessage(const ::veln::types::Signa
                                       .public_key = CopyBytes(signature.public_key_bytes())};
 }
 
-proto::veln::MultisigAggregatedSignature ToMultisigMessage(const ::veln::types::MultiSig& multisig) {
+proto::veln::MultisigAggregatedSignature ToMultisigMessage(
+    const ::veln::types::MultiSig& multisig) {
   proto::veln::MultisigAggregatedSignature message{
       .signatures = {},
       .bitmap = multisig.bitmap,
@@ -45,8 +47,8 @@ proto::veln::MultisigAggregatedSignature ToMultisigMessage(const ::veln::types::
 }
 
 void Merge<::veln::types::GenericSignature>::merge(Message& message,
-                                           const ::veln::types::GenericSignature& signature,
-                                           const FieldMaskTree& tree) {
+                                                   const ::veln::types::GenericSignature& signature,
+                                                   const FieldMaskTree& tree) {
   std::int32_t scheme = kMultiSig;
   if (const ::veln::types::Signature* single = signature.signature()) {
     scheme = kEd25519;
@@ -59,7 +61,8 @@ void Merge<::veln::types::GenericSignature>::merge(Message& message,
   if (tree.contains(field_info::user_signature::kScheme)) message.scheme = scheme;
 }
 
-proto::veln::UserSignature ToUserSignatureMessage(const ::veln::types::GenericSignature& signature) {
+proto::veln::UserSignature ToUserSignatureMessage(
+    const ::veln::types::GenericSignature& signature) {
   return MergeIntoDefault(signature);
 }
 

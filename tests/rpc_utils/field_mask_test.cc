@@ -35,28 +35,15 @@ TEST(FieldMaskTree, Contains) {
     const char* path;
     bool contained;
   } cases[] = {
-      {"wildcard", "", false},
-      {"wildcard", "digest", true},
-      {"wildcard", "a..b.", true},
-      {"wildcard", ".", true},
-      {"empty", "", false},
-      {"empty", "a", false},
-      {"empty", ".", false},
-      {"leaf", "a", true},
-      {"leaf", "a.b", true},
-      {"leaf", "a.b.c", true},
-      {"leaf", "a.", true},  // the empty segment lies below a selecting leaf
-      {"leaf", "a..x", true},
-      {"leaf", "b", false},
-      {"leaf", "b.a", false},
-      {"leaf", "ab", false},
-      {"leaf", ".a", false},
-      {"leaf", "", false},
-      {"chain", "a", true},
-      {"chain", "a.b", true},
-      {"chain", "a.b.c", true},
-      {"chain", "a.c", false},
-      {"chain", "a.", false},  // the empty segment is not a child of "a"
+      {"wildcard", "", false}, {"wildcard", "digest", true}, {"wildcard", "a..b.", true},
+      {"wildcard", ".", true}, {"empty", "", false},         {"empty", "a", false},
+      {"empty", ".", false},   {"leaf", "a", true},          {"leaf", "a.b", true},
+      {"leaf", "a.b.c", true}, {"leaf", "a.", true},  // the empty segment lies below a selecting
+                                                      // leaf
+      {"leaf", "a..x", true},  {"leaf", "b", false},         {"leaf", "b.a", false},
+      {"leaf", "ab", false},   {"leaf", ".a", false},        {"leaf", "", false},
+      {"chain", "a", true},    {"chain", "a.b", true},       {"chain", "a.b.c", true},
+      {"chain", "a.c", false}, {"chain", "a.", false},  // the empty segment is not a child of "a"
       {"chain", "b", false},
   };
   const std::map<std::string, const FieldMaskTree*> trees = {
@@ -132,14 +119,23 @@ TEST(ProtoFieldInfo, Descriptors) {
   } cases[] = {
       {f::user_signature::kScheme, "scheme", "scheme", 1, {}},
       {f::user_signature::kSimple, "simple", "simple", 2, {"scheme", "signature", "public_key"}},
-      {f::user_signature::kMultisig, "multisig", "multisig", 3,
+      {f::user_signature::kMultisig,
+       "multisig",
+       "multisig",
+       3,
        {"signatures", "bitmap", "committee"}},
       {f::simple_signature::kSignature, "signature", "signature", 2, {}},
       {f::simple_signature::kPublicKey, "public_key", "publicKey", 3, {}},
-      {f::multisig_aggregated_signature::kSignatures, "signatures", "signatures", 1,
+      {f::multisig_aggregated_signature::kSignatures,
+       "signatures",
+       "signatures",
+       1,
        {"scheme", "signature"}},
       {f::multisig_aggregated_signature::kBitmap, "bitmap", "bitmap", 2, {}},
-      {f::multisig_aggregated_signature::kCommittee, "committee", "committee", 3,
+      {f::multisig_aggregated_signature::kCommittee,
+       "committee",
+       "committee",
+       3,
        {"members", "threshold"}},
       {f::multisig_committee::kMembers, "members", "members", 1, {"public_key", "weight"}},
       {f::multisig_committee::kThreshold, "threshold", "threshold", 2, {}},

@@ -51,28 +51,31 @@ std::string ManifestText() {
          BytesLiteral(0xAB, 32) + " size: 1234 } } } }";
 }
 
-// The three objects of the sample genesis kind; their digests are the domain's own.
+// One object of the sample genesis kind; `digest` is the domain's own object digest.
+std::string ObjectText(std::uint8_t id, int version, const std::string& digest,
+                       const std::string& owner, const std::string& type,
+                       const std::string& contents, std::uint8_t previous) {
+  return "objects { object_id: " + AddressText(id) + " version: " + std::to_string(version) +
+         " digest: " + Quoted(digest) + " owner { " + owner + " } object_type: " + Quoted(type) +
+         " contents: " + contents + " previous_transaction: " + Quoted(Base58Of32(previous)) + " }";
+}
+
 std::string GenesisText() {
   const types::TransactionKind genesis = SampleKind(0);
   const auto& objects = std::get<types::kind::Genesis>(genesis.value).value.objects;
-  const auto digest = [&](std::size_t i) { return Quoted((*objects[i]).digest().to_base58()); };
-  return "genesis_transaction { "
-         "objects { object_id: " + AddressText(0x0A) + " version: 3 digest: " + digest(0) +
-         " owner { kind: 1 address: " + AddressText(0x0B) + " } object_type: \"Coin\""
-         " contents: \"\\xe8\\x03\\x00\\x00\\x00\\x00\\x00\\x00\" previous_transaction: " +
-         Quoted(Base58Of32(0x0C)) + " } "
-         "objects { object_id: " + AddressText(0x0D) + " version: 4 digest: " + digest(1) +
-         " owner { kind: 2 version: 2 } object_type: \"StakedVeln\" contents: \"\""
-         " previous_transaction: " + Quoted(Base58Of32(0x0E)) + " } "
-         "objects { object_id: " + AddressText(0x0F) + " version: 5 digest: " + digest(2) +
-         " owner { kind: 3 } object_type: \"Target\" contents: \"xy\" previous_transaction: " +
-         Quoted(Base58Of32(0x10)) + " } }";
+  const auto digest = [&](std::size_t i) { return objects[i]->digest().to_base58(); };
+  return "genesis_transaction { " +
+         ObjectText(0x0A, 3, digest(0), "kind: 1 address: " + AddressText(0x0B), "Coin",
+                    R"("\xe8\x03\x00\x00\x00\x00\x00\x00")", 0x0C) +
+         ObjectText(0x0D, 4, digest(1), "kind: 2 version: 2", "StakedVeln", R"("")", 0x0E) +
+         ObjectText(0x0F, 5, digest(2), "kind: 3", "Target", R"("xy")", 0x10) + " }";
 }
 
 // The expected oneof member for the sample kind of each tag (tests/types/sample_transactions.cc).
 std::string ExpectedKindText(std::size_t tag) {
   switch (tag) {
-    case 0: return GenesisText();
+    case 0:
+      return GenesisText();
     case 1:  // sub_dag_index 3 and both digests are not sent
       return "consensus_commit_prologue { epoch: 1 round: 2 commit_timestamp { nanos: 4000000 } }";
     case 2:
@@ -84,15 +87,20 @@ std::string ExpectedKindText(std::size_t tag) {
              " worker_pubkey_bytes: " + BytesLiteral(3, 32) +
              " net_address: \"/ip4/1.2.3.4/tcp/80\" p2p_address: \"p2p\""
              " primary_address: \"primary\" proxy_address: \"proxy\""
-             " proof_of_possession: " + BytesLiteral(4, 48) + " }";
-    case 4: return "remove_validator { pubkey_bytes: " + BytesLiteral(9, 48) + " }";
-    case 5: return "report_validator { reportee: " + AddressText(0x31) + " }";
-    case 6: return "undo_report_validator { reportee: " + AddressText(0x32) + " }";
+             " proof_of_possession: " +
+             BytesLiteral(4, 48) + " }";
+    case 4:
+      return "remove_validator { pubkey_bytes: " + BytesLiteral(9, 48) + " }";
+    case 5:
+      return "report_validator { reportee: " + AddressText(0x31) + " }";
+    case 6:
+      return "undo_report_validator { reportee: " + AddressText(0x32) + " }";
     case 7:
       return "update_validator_metadata { next_epoch_network_address: \"net\""
              " next_epoch_proxy_address: \"\" next_epoch_proof_of_possession: " +
              BytesLiteral(5, 48) + " }";
-    case 8: return "set_commission_rate { new_rate: 250 }";
+    case 8:
+      return "set_commission_rate { new_rate: 250 }";
     case 9:
       return "transfer_coin { coin " + RefText(0x11, 5, 0x22) +
              " amount: 500000000 recipient: " + AddressText(0x33) + " }";
@@ -106,7 +114,8 @@ std::string ExpectedKindText(std::size_t tag) {
     case 12:  // no amount: the whole coin
       return "add_stake { address: " + AddressText(0x4A) + " coin_ref " + RefText(0x4B, 4, 0x4C) +
              " }";
-    case 13: return "withdraw_stake { staked_veln " + RefText(0x4D, 5, 0x4E) + " }";
+    case 13:
+      return "withdraw_stake { staked_veln " + RefText(0x4D, 5, 0x4E) + " }";
     case 14:
       return "commit_model { manifest " + ManifestText() +
              " weights_commitment: " + BytesLiteral(0x51, 32) + " architecture_version: 1" +
@@ -127,18 +136,25 @@ std::string ExpectedKindText(std::size_t tag) {
     case 18:  // an amount of 0 is present; the ID has "0x", the reference's ID has not
       return "add_stake_to_model { model_id: " + IdText(0x5A) + " coin_ref " +
              RefText(0x5B, 6, 0x5C) + " amount: 0 }";
-    case 19: return "set_model_commission_rate { model_id: " + IdText(0x5D) + " new_rate: 300 }";
-    case 20: return "deactivate_model { model_id: " + IdText(0x5E) + " }";
-    case 21: return "report_model { model_id: " + IdText(0x5F) + " }";
-    case 22: return "undo_report_model { model_id: " + IdText(0x60) + " }";
+    case 19:
+      return "set_model_commission_rate { model_id: " + IdText(0x5D) + " new_rate: 300 }";
+    case 20:
+      return "deactivate_model { model_id: " + IdText(0x5E) + " }";
+    case 21:
+      return "report_model { model_id: " + IdText(0x5F) + " }";
+    case 22:
+      return "undo_report_model { model_id: " + IdText(0x60) + " }";
     case 23:
       return "submit_data { target_id: " + IdText(0x61) + " data_manifest { manifest " +
              ManifestText() + " } model_id: " + IdText(0x62) +
              " embedding: [1, 2, 3] distance_score: 0.5 bond_coin " + RefText(0x63, 7, 0x64) +
              " loss_score: [0.125, 0.25] }";
-    case 24: return "claim_rewards { target_id: " + IdText(0x65) + " }";
-    case 25: return "report_submission { target_id: " + IdText(0x66) + " }";  // no challenger
-    default: return "undo_report_submission { target_id: " + IdText(0x67) + " }";
+    case 24:
+      return "claim_rewards { target_id: " + IdText(0x65) + " }";
+    case 25:
+      return "report_submission { target_id: " + IdText(0x66) + " }";  // no challenger
+    default:
+      return "undo_report_submission { target_id: " + IdText(0x67) + " }";
   }
 }
 
@@ -158,9 +174,8 @@ TEST(TransactionToProto, EveryKind) {
     const auto message = ToTransactionMessage(SampleTransaction(tag));
     ASSERT_TRUE(message.ok()) << message.error().message();
     ExpectWireEquals<::veln::rpc::Transaction>(
-        *message, "digest: " + Quoted(OracleDigestText(tag)) + " kind { " +
-                      ExpectedKindText(tag) + " } sender: " + AddressText(0x44) +
-                      " gas_payment " + RefText(0x55, 7, 0x66));
+        *message, "digest: " + Quoted(OracleDigestText(tag)) + " kind { " + ExpectedKindText(tag) +
+                      " } sender: " + AddressText(0x44) + " gas_payment " + RefText(0x55, 7, 0x66));
   }
 }
 
@@ -178,7 +193,8 @@ TEST(TransactionToProto, KindEdgeCases) {
            " }"},
       {"pay without amounts", kind::PayCoins{{Ref(1, 2, 3)}, std::nullopt, {Address(4)}},
        "pay_coins { coins " + RefText(1, 2, 3) + " recipients: " + AddressText(4) + " }"},
-      {"pay with no amounts", kind::PayCoins{{Ref(1, 2, 3)}, std::vector<std::uint64_t>{}, {Address(4)}},
+      {"pay with no amounts",
+       kind::PayCoins{{Ref(1, 2, 3)}, std::vector<std::uint64_t>{}, {Address(4)}},
        "pay_coins { coins " + RefText(1, 2, 3) + " recipients: " + AddressText(4) + " }"},
       {"commit at 1234 ms",
        kind::ConsensusCommitPrologueV1{{.epoch = 0, .round = 0, .commit_timestamp_ms = 1234}},
@@ -248,10 +264,10 @@ TEST(TransactionMerge, WritesOnlyTheSelectedFields) {
   EXPECT_TRUE(message.gas_payment.empty());
 
   // A kind that cannot be converted is not read when the tree leaves the kind out.
-  const auto bad = SubmissionWithDistance(
-      types::VelnTensor::create({0.5f, 0.5f}, {2}).value());
+  const auto bad = SubmissionWithDistance(types::VelnTensor::create({0.5f, 0.5f}, {2}).value());
   EXPECT_TRUE(Merge<types::TransactionData>::merge(message, bad, tree).ok());
-  EXPECT_FALSE(Merge<types::TransactionData>::merge(message, bad, FieldMaskTree::new_wildcard()).ok());
+  EXPECT_FALSE(
+      Merge<types::TransactionData>::merge(message, bad, FieldMaskTree::new_wildcard()).ok());
 }
 
 TEST(TransactionMerge, ReplacesKindAndGasPayment) {

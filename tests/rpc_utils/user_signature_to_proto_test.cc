@@ -51,10 +51,14 @@ const std::string kSimpleText = "simple { scheme: 0 signature: " + BytesLiteral(
                                 " public_key: " + BytesLiteral(0x22, 32) + " }";
 
 const std::string kMultisigText =
-    "multisig { signatures { scheme: 0 signature: " + BytesLiteral(0x31, 64) + " } "
-    "signatures { scheme: 0 signature: " + BytesLiteral(0x33, 64) + " } bitmap: 5 "
-    "committee { " + MemberText(0x41, 1) + " " + MemberText(0x42, 1) + " " +
-    MemberText(0x43, 255) + " threshold: 2 } }";
+    "multisig { signatures { scheme: 0 signature: " + BytesLiteral(0x31, 64) +
+    " } "
+    "signatures { scheme: 0 signature: " +
+    BytesLiteral(0x33, 64) +
+    " } bitmap: 5 "
+    "committee { " +
+    MemberText(0x41, 1) + " " + MemberText(0x42, 1) + " " + MemberText(0x43, 255) +
+    " threshold: 2 } }";
 
 TEST(UserSignatureToProto, SingleSignature) {
   ExpectWireEquals<::veln::rpc::UserSignature>(ToUserSignatureMessage(Single()),
@@ -105,17 +109,18 @@ TEST(ObjectToProto, OnlyTheIdBytes) {
       types::TransactionDigest(Filled<32>(0x09)));
   ExpectWireEquals<::veln::rpc::Object>(
       ToObjectMessage(object),
-      "object_id: " + Quoted(HexOf32(0x07)) + " version: 0 digest: " +
-          Quoted(object->digest().to_base58()) + " owner { kind: 1 address: " +
-          Quoted(HexOf32(0x08)) + " } object_type: \"SystemState\" contents: \"\"" +
+      "object_id: " + Quoted(HexOf32(0x07)) +
+          " version: 0 digest: " + Quoted(object->digest().to_base58()) +
+          " owner { kind: 1 address: " + Quoted(HexOf32(0x08)) +
+          " } object_type: \"SystemState\" contents: \"\"" +
           " previous_transaction: " + Quoted(types::Digest(Filled<32>(0x09)).to_base58()));
 }
 
 TEST(ObjectMerge, ReplacesTheOwnerOnly) {
-  const types::Object object = types::Object::create(
-      types::ObjectData::new_with_id(types::testing::Id(0x07), types::CoinType{},
-                                     types::Version{1}, {}),
-      types::SharedOwner{types::Version{6}}, types::TransactionDigest());
+  const types::Object object =
+      types::Object::create(types::ObjectData::new_with_id(
+                                types::testing::Id(0x07), types::CoinType{}, types::Version{1}, {}),
+                            types::SharedOwner{types::Version{6}}, types::TransactionDigest());
   FieldMaskTree owner_only;
   owner_only.root.children["owner"];
   proto::veln::Object message{
