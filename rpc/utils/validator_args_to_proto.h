@@ -1,0 +1,36 @@
+// The AddValidator and UpdateValidatorMetadata messages from validator arguments: the domain's
+// records or their twins among the protocol value types, which have the same fields. The byte
+// lists are copied unchanged, field by field of the same name (the message orders them differently
+// from the records); an absent metadata update stays absent.
+#pragma once
+
+#include "rpc/proto/veln/transaction.h"
+
+namespace veln::rpc::utils {
+
+template <class Args>
+proto::veln::AddValidator ToAddValidatorMessage(const Args& args) {
+  return proto::veln::AddValidator{.pubkey_bytes = args.pubkey_bytes,
+                                   .network_pubkey_bytes = args.network_pubkey_bytes,
+                                   .worker_pubkey_bytes = args.worker_pubkey_bytes,
+                                   .net_address = args.net_address,
+                                   .p2p_address = args.p2p_address,
+                                   .primary_address = args.primary_address,
+                                   .proxy_address = args.proxy_address,
+                                   .proof_of_possession = args.proof_of_possession};
+}
+
+template <class Args>
+proto::veln::UpdateValidatorMetadata ToUpdateValidatorMetadataMessage(const Args& args) {
+  return proto::veln::UpdateValidatorMetadata{
+      .next_epoch_network_address = args.next_epoch_network_address,
+      .next_epoch_p2p_address = args.next_epoch_p2p_address,
+      .next_epoch_primary_address = args.next_epoch_primary_address,
+      .next_epoch_proxy_address = args.next_epoch_proxy_address,
+      .next_epoch_protocol_pubkey = args.next_epoch_protocol_pubkey,
+      .next_epoch_worker_pubkey = args.next_epoch_worker_pubkey,
+      .next_epoch_network_pubkey = args.next_epoch_network_pubkey,
+      .next_epoch_proof_of_possession = args.next_epoch_proof_of_possession};
+}
+
+}  // namespace veln::rpc::utils
