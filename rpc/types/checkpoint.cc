@@ -36,17 +36,17 @@ Result<CheckpointSummary, TryFromProtoError> CheckpointSummary::try_from(
   VELN_TRY(summary.sequence_number, Required(message.sequence_number, "sequence_number"));
   VELN_TRY(summary.network_total_transactions,
            Required(message.total_network_transactions, "total_network_transactions"));
-  VELN_TRY(const std::string& content_digest, Required(message.content_digest, "content_digest"));
-  VELN_TRY(summary.content_digest, DigestField(content_digest, "content_digest"));
+  VELN_TRY(summary.content_digest,
+           ParseRequired(message.content_digest, "content_digest", Digest::from_str));
   if (message.previous_digest) {
     VELN_TRY(summary.previous_digest, DigestField(*message.previous_digest, "previous_digest"));
   }
-  VELN_TRY(const auto& fees,
-           Required(message.epoch_rolling_transaction_fees, "epoch_rolling_transaction_fees"));
-  VELN_TRY(summary.epoch_rolling_transaction_fees, fee::TransactionFee::try_from(fees));
+  VELN_TRY(summary.epoch_rolling_transaction_fees,
+           ConvertRequired(message.epoch_rolling_transaction_fees, "epoch_rolling_transaction_fees",
+                           fee::TransactionFee::try_from));
   // Named after the value's field: the message's own field is "timestamp".
-  VELN_TRY(const auto& timestamp, Required(message.timestamp, "timestamp_ms"));
-  VELN_TRY(summary.timestamp_ms, TimestampMillis(timestamp));
+  VELN_TRY(summary.timestamp_ms,
+           ConvertRequired(message.timestamp, "timestamp_ms", TimestampMillis));
   VELN_TRY(summary.checkpoint_commitments, Commitments(message.commitments));
   if (message.end_of_epoch_data) {
     VELN_TRY(summary.end_of_epoch_data, EndOfEpochData::try_from(*message.end_of_epoch_data));
@@ -105,8 +105,8 @@ Result<ValidatorCommitteeMember, TryFromProtoError> ValidatorCommitteeMember::tr
   ValidatorCommitteeMember member;
   VELN_TRY(member.authority_key, Required(message.authority_key, "authority_key"));
   VELN_TRY(member.weight, Required(message.weight, "weight"));
-  VELN_TRY(const auto& metadata, Required(message.network_metadata, "network_metadata"));
-  VELN_TRY(member.network_metadata, ValidatorNetworkMetadata::try_from(metadata));
+  VELN_TRY(member.network_metadata, ConvertRequired(message.network_metadata, "network_metadata",
+                                                    ValidatorNetworkMetadata::try_from));
   return member;
 }
 
