@@ -1,5 +1,6 @@
 #include "rpc/utils/conversions/committee.h"
 
+#include <algorithm>
 #include <map>
 #include <span>
 #include <utility>
@@ -13,8 +14,8 @@ namespace {
 using Kind = ConversionError::Kind;
 using veln::types::AuthorityPublicKeyBytes;
 
-// Validators' Ed25519 keys are taken on their length alone, as the signature library does when
-// it reads a public key from bytes.
+// A validator's Ed25519 keys are only carried to the caller, never used to verify anything here,
+// so their one requirement is the key length.
 template <class Key>
 Result<Key, ConversionError> Ed25519Key(std::span<const std::uint8_t> bytes, Kind kind) {
   typename Key::Bytes key{};
@@ -25,20 +26,21 @@ Result<Key, ConversionError> Ed25519Key(std::span<const std::uint8_t> bytes, Kin
   return Key(key);
 }
 
+// The member's texts move into the authority.
 Result<veln::types::Authority, ConversionError> ParseMember(
-    const rpc::types::checkpoint::ValidatorCommitteeMember& member) {
+    rpc::types::checkpoint::ValidatorCommitteeMember& member) {
   veln::types::Authority authority;
   authority.stake = member.weight;
   auto key = veln::types::BlsPublicKey::from_bytes(member.authority_key);
   if (!key.ok()) return Err(ConversionError(Kind::kInvalidAuthorityKey, key.error().message()));
   authority.authority_key = *key;
-  const auto& metadata = member.network_metadata;
+  auto& metadata = member.network_metadata;
   auto address = veln::types::Multiaddr::from_str(metadata.consensus_address);
   if (!address.ok()) {
     return Err(ConversionError(Kind::kInvalidMultiaddr, veln::types::Debug(address.error())));
   }
   authority.address = std::move(*address);
-  authority.hostname = metadata.hostname;
+  authority.hostname = std::move(metadata.hostname);
   VELN_TRY(authority.protocol_key, Ed25519Key<veln::types::ProtocolPublicKey>(
                                        metadata.protocol_key, Kind::kInvalidProtocolKey));
   VELN_TRY(authority.network_key, Ed25519Key<veln::types::NetworkPublicKey>(
@@ -52,7 +54,7 @@ Result<veln::types::Committee, CommitteeConversionError> ToCommittee(
     rpc::types::checkpoint::ValidatorCommittee committee) {
   std::map<AuthorityPublicKeyBytes, std::uint64_t> voting_rights;
   std::map<AuthorityPublicKeyBytes, veln::types::Authority> authorities;
-  for (const auto& member : committee.members) {
+  for (auto& member : committee.members) {
     VELN_TRY(auto authority, ParseMember(member));
     const AuthorityPublicKeyBytes name(authority.authority_key);
     voting_rights.insert_or_assign(name, member.weight);
