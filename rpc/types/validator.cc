@@ -1,0 +1,27 @@
+#include "rpc/types/validator.h"
+
+#include <algorithm>
+
+#include "rpc/types/required.h"
+
+namespace veln::rpc::types::crypto::validator {
+
+using utils::ErrorCause;
+using utils::TryFromProtoError;
+
+Result<ValidatorAggregatedSignature, TryFromProtoError> ValidatorAggregatedSignature::try_from(
+    const proto::veln::ValidatorAggregatedSignature& message) {
+  ValidatorAggregatedSignature signature;
+  VELN_TRY(signature.epoch, Required(message.epoch, "epoch"));
+  if (!message.signature) return Err(TryFromProtoError::missing("signature"));
+  if (message.signature->size() != signature.signature.size()) {
+    // The standard slice-to-array conversion error.
+    return Err(TryFromProtoError::invalid(
+        "signature", ErrorCause("could not convert slice to array", "TryFromSliceError(())")));
+  }
+  std::copy(message.signature->begin(), message.signature->end(), signature.signature.begin());
+  signature.bitmap.addMany(message.bitmap.size(), message.bitmap.data());
+  return signature;
+}
+
+}  // namespace veln::rpc::types::crypto::validator

@@ -1,0 +1,48 @@
+#include "rpc/utils/conversions/object_set.h"
+
+#include "rpc/types/object.h"
+#include "rpc/utils/conversions/ids.h"
+#include "rpc/utils/conversions/owner.h"
+
+namespace veln::rpc::utils {
+namespace {
+
+namespace object = types::object;
+
+veln::types::ObjectType ToObjectType(object::ObjectType type) {
+  switch (type) {
+    case object::ObjectType::kCoin:
+      return veln::types::CoinType{};
+    case object::ObjectType::kStakedVeln:
+      return veln::types::StakedVelnType{};
+    case object::ObjectType::kTarget:
+      return veln::types::TargetType{};
+    case object::ObjectType::kSystemState:
+      break;
+  }
+  return veln::types::SystemStateType{};
+}
+
+veln::types::Object ToObject(const object::Object& value) {
+  auto data = veln::types::ObjectData::new_with_id(
+      ToObjectId(value.object_id), ToObjectType(value.object_type),
+      veln::types::Version{value.version}, value.contents);
+  return veln::types::Object::create(
+      std::move(data), ToOwner(value.owner),
+      ToNamedDigest<veln::types::TransactionDigest>(value.previous_transaction));
+}
+
+}  // namespace
+
+Result<veln::types::ObjectSet, TryFromProtoError> ToObjectSet(
+    const proto::veln::ObjectSet& message) {
+  veln::types::ObjectSet set;
+  for (const proto::veln::Object& object_message : message.objects) {
+    auto value = object::Object::try_from(object_message);
+    if (!value.ok()) return Err(TryFromProtoError::invalid("object", value.error()));
+    set.insert(ToObject(*value));
+  }
+  return set;
+}
+
+}  // namespace veln::rpc::utils
