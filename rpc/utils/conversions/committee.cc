@@ -1,6 +1,5 @@
 #include "rpc/utils/conversions/committee.h"
 
-#include <algorithm>
 #include <map>
 #include <span>
 #include <utility>
@@ -14,16 +13,11 @@ namespace {
 using Kind = ConversionError::Kind;
 using veln::types::AuthorityPublicKeyBytes;
 
-// A validator's Ed25519 keys are only carried to the caller, never used to verify anything here,
-// so their one requirement is the key length.
 template <class Key>
 Result<Key, ConversionError> Ed25519Key(std::span<const std::uint8_t> bytes, Kind kind) {
-  typename Key::Bytes key{};
-  if (bytes.size() != key.size()) {
-    return Err(ConversionError(kind, veln::types::CryptoError::InvalidInput().message()));
-  }
-  std::copy(bytes.begin(), bytes.end(), key.begin());
-  return Key(key);
+  auto key = Key::from_bytes(bytes);
+  if (!key.ok()) return Err(ConversionError(kind, key.error().message()));
+  return *key;
 }
 
 // The member's texts move into the authority.
