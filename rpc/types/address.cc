@@ -3,57 +3,38 @@
 #include <array>
 #include <optional>
 
+#include <unicode/utf8.h>
+
 #include "common/encoding/hex.h"
 
 namespace veln::rpc::types::address {
 namespace {
 
 constexpr std::size_t kMaxDigits = 2 * Address::kLength;
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-struct CodePoint {
-  char32_t value;
-  std::size_t size;  // bytes taken from the text
+// The characters of a text, one at a time. Each maximal ill-formed UTF-8 sequence reads as one
+// U+FFFD, so every text splits into characters and none is skipped.
+class Characters {
+ public:
+  explicit Characters(std::string_view text)
+      : bytes_(reinterpret_cast<const std::uint8_t*>(text.data())), size_(text.size()) {}
+
+  bool done() const { return pos_ == size_; }
+  char32_t Next() {
+    UChar32 c = 0;
+    U8_NEXT_OR_FFFD(bytes_, pos_, size_, c);
+    return static_cast<char32_t>(c);
+  }
+
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
 };
-
-bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-// The character that starts at `pos`. A byte that does not start a well-formed UTF-8 sequence reads
-// as U+FFFD and takes one byte, so every text splits into characters and none is skipped.
-CodePoint DecodeAt(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[pos + i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t size = 0;
-  char32_t value = 0;
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;  // the range of the second byte (narrower after some leads)
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2, value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3, value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4, value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {kReplacementCharacter, 1};
-  }
-  if (pos + size > text.size() || byte(1) < low || byte(1) > high) {
-    return {kReplacementCharacter, 1};
-  }
-  for (std::size_t i = 1; i < size; ++i) {
-    if (!IsContinuation(byte(i))) return {kReplacementCharacter, 1};
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  return {value, size};
-}
 
 std::size_t CountCharacters(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += DecodeAt(text, pos).size) ++count;
+  for (Characters characters(text); !characters.done(); characters.Next()) ++count;
   return count;
 }
 
@@ -67,23 +48,10 @@ std::optional<std::uint8_t> HexValue(char32_t c) {
 Unexpected<AddressParseError> Fail(HexError error) { return Err(AddressParseError(error)); }
 
 std::string EncodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+  std::uint8_t bytes[U8_MAX_LENGTH];
+  std::size_t length = 0;
+  U8_APPEND_UNSAFE(bytes, length, c);
+  return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
 // A character literal in single quotes, escaped like a text in debug form except that a double
@@ -126,7 +94,7 @@ Result<veln::types::Bytes32, AddressParseError> hex_address_bytes(std::string_vi
   veln::types::Bytes32 bytes{};
   const std::size_t count = CountCharacters(text);
   if (count == 1) {
-    const char32_t c = DecodeAt(text, 0).value;
+    const char32_t c = Characters(text).Next();
     const auto value = HexValue(c);
     if (!value) return Fail(InvalidHexCharacter{c});
     bytes[Address::kLength - 1] = *value;
@@ -138,11 +106,8 @@ Result<veln::types::Bytes32, AddressParseError> hex_address_bytes(std::string_vi
   if (digit_count > kMaxDigits) return Fail(InputTooLong{digit_count});
 
   std::array<char32_t, kMaxDigits> characters{};
-  for (std::size_t pos = 0, i = 0; pos < digits.size(); ++i) {
-    const CodePoint next = DecodeAt(digits, pos);
-    characters[i] = next.value;
-    pos += next.size;
-  }
+  Characters reader(digits);
+  for (std::size_t i = 0; i < digit_count; ++i) characters[i] = reader.Next();
   for (std::size_t i = 0; i < digit_count; ++i) {
     const char32_t c = characters[digit_count - 1 - i];
     const auto value = HexValue(c);
