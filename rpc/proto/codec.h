@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/encoding/utf8.h"
 #include "common/result.h"
 #include "rpc/proto/decode_error.h"
 #include "rpc/proto/message.h"
@@ -111,7 +112,8 @@ struct DelimitedBytesCodec {
   static Status<DecodeError> Read(WireReader& reader, T& value, int /*budget*/) {
     VELN_TRY(std::span<const std::uint8_t> bytes, reader.ReadDelimited());
     if constexpr (std::is_same_v<T, std::string>) {
-      if (!IsUtf8(bytes)) return Err(DecodeError(std::string(kInvalidUtf8)));
+      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (!IsValidUtf8(text)) return Err(DecodeError(std::string(kInvalidUtf8)));
     }
     value.assign(bytes.begin(), bytes.end());
     return {};

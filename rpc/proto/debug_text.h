@@ -13,14 +13,10 @@
 #include <tuple>
 #include <type_traits>
 
+#include "common/encoding/debug_escape.h"
 #include "rpc/proto/message.h"
 
 namespace veln::rpc::proto {
-
-// `"text"`: quote and backslash escaped, \0 \t \n \r, other control characters as \u{hex}.
-void AppendQuotedText(std::string& out, std::string_view text);
-// `b"bytes"`: printable ASCII as itself (quote and backslash escaped), \0 \t \n \r, else \xhh.
-void AppendByteString(std::string& out, std::span<const std::uint8_t> bytes);
 
 template <Message M>
 void AppendDebugText(std::string& out, const M& message);
@@ -32,7 +28,7 @@ void AppendValue(std::string& out, const T& value, EnumNames names) {
   if constexpr (std::is_same_v<T, std::string>) {
     AppendQuotedText(out, value);
   } else if constexpr (std::is_same_v<T, Bytes>) {
-    AppendByteString(out, value);
+    AppendByteStringLiteral(out, value);
   } else if constexpr (std::is_same_v<T, bool>) {
     out += value ? "true" : "false";
   } else if constexpr (std::is_integral_v<T>) {

@@ -46,8 +46,6 @@ void PutKey(ByteSink& out, std::uint32_t number, WireType type);
 std::size_t KeyLength(std::uint32_t number);
 void PutBytes(ByteSink& out, std::span<const std::uint8_t> bytes);
 
-// True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsUtf8(std::span<const std::uint8_t> bytes);
 
 // A cursor over the whole input of one decode. Nested bodies are not separate readers: their end is
 // an offset into the same input, checked by the caller once the body has been read, so a field that

@@ -1,5 +1,6 @@
 #include "rpc/utils/conversion_error.h"
 
+#include "common/encoding/debug_escape.h"
 #include "rpc/proto/debug_text.h"
 
 namespace veln::rpc::utils {
@@ -36,7 +37,7 @@ std::string_view KindTemplatePrefix(ConversionError::Kind kind) {
 std::string Wrapped(std::string_view name, std::string_view text) {
   std::string out(name);
   out += '(';
-  proto::AppendQuotedText(out, text);
+  AppendQuotedText(out, text);
   out += ')';
   return out;
 }

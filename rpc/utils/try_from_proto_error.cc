@@ -1,5 +1,6 @@
 #include "rpc/utils/try_from_proto_error.h"
 
+#include "common/encoding/debug_escape.h"
 #include "rpc/proto/debug_text.h"
 #include "rpc/utils/error_reason.h"
 
@@ -12,7 +13,7 @@ ErrorCause::ErrorCause(const TryFromProtoError& nested)
 
 ErrorCause ErrorCause::FromMessage(std::string_view message) {
   std::string debug;
-  proto::AppendQuotedText(debug, message);
+  AppendQuotedText(debug, message);
   return ErrorCause(std::string(message), std::move(debug));
 }
 

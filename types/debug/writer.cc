@@ -1,39 +1,12 @@
 #include "types/debug/writer.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "common/encoding/debug_escape.h"
 
 namespace veln::types::debug {
 namespace {
-
-// Printable as the debug form understands it: assigned, and neither a control, format,
-// surrogate, private-use or separator character (the plain space excepted).
-bool IsPrintable(UChar32 c) {
-  if (c == ' ') return true;
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_SPACE_SEPARATOR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return false;
-    default:
-      return true;
-  }
-}
-
-void AppendUnicodeEscape(std::string& out, UChar32 c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
-  out += buffer;
-}
 
 template <class F>
 void AppendFloat(std::string& out, F value) {
@@ -70,59 +43,12 @@ void AppendFloat(std::string& out, F value) {
 }  // namespace
 
 Writer& Writer::QuotedText(std::string_view text) {
-  out_ += '"';
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < length;) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) {
-      // Texts are UTF-8 by construction; a stray byte shows as the replacement character.
-      out_ += "\xEF\xBF\xBD";
-      continue;
-    }
-    switch (c) {
-      case '\\': out_ += "\\\\"; break;
-      case '"': out_ += "\\\""; break;
-      case '\t': out_ += "\\t"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\0': out_ += "\\0"; break;
-      default:
-        if (!IsPrintable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) {
-          AppendUnicodeEscape(out_, c);
-        } else {
-          out_.append(text.substr(start, i - start));
-        }
-    }
-  }
-  out_ += '"';
+  AppendQuotedText(out_, text);
   return *this;
 }
 
 Writer& Writer::ByteStringLiteral(std::span<const std::uint8_t> bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out_ += "b\"";
-  for (std::uint8_t b : bytes) {
-    switch (b) {
-      case '\\': out_ += "\\\\"; break;
-      case '"': out_ += "\\\""; break;
-      case '\0': out_ += "\\0"; break;
-      case '\t': out_ += "\\t"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      default:
-        if (b >= 0x20 && b <= 0x7e) {
-          out_ += static_cast<char>(b);
-        } else {
-          out_ += "\\x";
-          out_ += kHex[b >> 4];
-          out_ += kHex[b & 15];
-        }
-    }
-  }
-  out_ += '"';
+  AppendByteStringLiteral(out_, bytes);
   return *this;
 }
 
