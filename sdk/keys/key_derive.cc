@@ -12,9 +12,9 @@ Result<DerivedKey, KeyDeriveError> DeriveKeyPairFromPath(std::span<const std::ui
   VELN_CHECK(CheckDerivableScheme(scheme));
   std::optional<ExtendedKey> derived = Slip10DeriveEd25519(seed, levels);
   if (!derived) return Err(SignatureKeyGenError("Invalid path"));
-  auto key_pair = Ed25519KeyPair::FromSecret(derived->key);
+  auto key_pair = types::VelnKeyPair::from_secret(derived->key);
   if (!key_pair) return Err(SignatureKeyGenError(key_pair.error().message()));
-  const auto address = types::VelnAddress::from_ed25519_public_key(key_pair->public_key());
+  const auto address = types::VelnAddress::from_ed25519_public_key(key_pair->public_key().bytes());
   return DerivedKey{address, *std::move(key_pair)};
 }
 

@@ -15,22 +15,22 @@
 #include "common/result.h"
 #include "common/secure_bytes.h"
 #include "sdk/keys/derivation_path.h"
-#include "sdk/keys/ed25519_key_pair.h"
 #include "sdk/keys/key_derive_error.h"
 #include "sdk/keys/secret_text.h"
 #include "sdk/keys/signature_scheme.h"
 #include "types/base/address.h"
+#include "types/crypto/key_pair.h"
 
 namespace veln::keys {
 
 struct DerivedKey {
   types::VelnAddress address;  // of the public key
-  Ed25519KeyPair key_pair;
+  types::VelnKeyPair key_pair;
 };
 
 struct GeneratedKey {
   types::VelnAddress address;
-  Ed25519KeyPair key_pair;
+  types::VelnKeyPair key_pair;
   SignatureScheme scheme;
   SecureBytes phrase;  // the new phrase: list words joined by single spaces
 };

@@ -41,13 +41,13 @@ TEST(KeyDerive, GeneratedPhrasesGiveTheKeysAnIndependentComputationGives) {
               words[i]);
     EXPECT_EQ(key.scheme, SignatureScheme::kEd25519);
     // rows: seed, key, chain code, public key, address
-    EXPECT_EQ(Hex(key.key_pair.secret()), rows[i][1]);
-    EXPECT_EQ(Hex(key.key_pair.public_key()), rows[i][3]);
+    EXPECT_EQ(Hex(key.key_pair.to_bytes_no_flag()), rows[i][1]);
+    EXPECT_EQ(Hex(key.key_pair.public_key().bytes()), rows[i][3]);
     EXPECT_EQ(Hex(key.address.bytes()), rows[i][4]);
 
     const auto from_phrase = KeyPairFromMnemonic("  " + phrase + "\n");
     ASSERT_TRUE(from_phrase.ok()) << from_phrase.error();
-    EXPECT_EQ(Hex(from_phrase->key_pair.secret()), rows[i][1]);
+    EXPECT_EQ(Hex(from_phrase->key_pair.to_bytes_no_flag()), rows[i][1]);
     EXPECT_EQ(Hex(from_phrase->address.bytes()), rows[i][4]);
   }
 }
@@ -62,7 +62,7 @@ TEST(KeyDerive, FixedPhraseAndCompatibilityFormsMatchPythonMnemonic) {
   for (const std::string& text : {phrase, fullwidth_first}) {
     const auto key = KeyPairFromMnemonic(text);
     ASSERT_TRUE(key.ok()) << key.error();
-    EXPECT_EQ(Hex(key->key_pair.secret()), rows[0][1]);
+    EXPECT_EQ(Hex(key->key_pair.to_bytes_no_flag()), rows[0][1]);
     EXPECT_EQ(Hex(key->address.bytes()), rows[0][4]);
   }
   EXPECT_EQ(rows[1], rows[0]);
@@ -95,7 +95,7 @@ TEST(KeyDerive, SamePhraseGivesSameKey) {
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(a->address, generated->address);
   EXPECT_EQ(b->address, generated->address);
-  EXPECT_EQ(Hex(b->key_pair.secret()), Hex(generated->key_pair.secret()));
+  EXPECT_EQ(Hex(b->key_pair.to_bytes_no_flag()), Hex(generated->key_pair.to_bytes_no_flag()));
 }
 
 TEST(KeyDerive, GenerateNewKeyRefusalTexts) {
@@ -119,7 +119,7 @@ TEST(KeyDerive, GenerateNewKeyUsesTheGivenPath) {
   VELN_RUN_ORACLE(rows,
                   (std::vector<testing::OracleRow>{{"mnemonic-key", HexOfText(AsText(key->phrase)),
                                                     HexOfText("m/44'/784'/1'/0'/7'")}}));
-  EXPECT_EQ(Hex(key->key_pair.secret()), rows[0][1]);
+  EXPECT_EQ(Hex(key->key_pair.to_bytes_no_flag()), rows[0][1]);
   EXPECT_EQ(Hex(key->address.bytes()), rows[0][4]);
 }
 
@@ -198,20 +198,17 @@ TEST(KeyDeriveError, DebugTextQuotesWithEscapes) {
   EXPECT_EQ(error.DebugText(), "SignatureKeyGenError(\"a \\\"b\\\" \\\\ c\\n\")");
 }
 
-TEST(Ed25519KeyPair, SecretsOfThirtyTwoBytesOnly) {
-  EXPECT_EQ(Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(31)).error().message(),
+TEST(DerivedKeyPair, SecretsOfThirtyTwoBytesOnly) {
+  using types::VelnKeyPair;
+  EXPECT_EQ(VelnKeyPair::from_secret(std::vector<std::uint8_t>(31)).error().message(),
             "Invalid value was given to the function");
-  EXPECT_EQ(Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(33)).error().message(),
+  EXPECT_EQ(VelnKeyPair::from_secret(std::vector<std::uint8_t>(33)).error().message(),
             "Invalid value was given to the function");
-  const auto zero = Ed25519KeyPair::FromSecret(std::vector<std::uint8_t>(32));
+  const auto zero = VelnKeyPair::from_secret(std::vector<std::uint8_t>(32));
   ASSERT_TRUE(zero.ok());
   // The Ed25519 public key of the all-zero secret (as PyNaCl computes it).
-  EXPECT_EQ(Hex(zero->public_key()),
+  EXPECT_EQ(Hex(zero->public_key().bytes()),
             "3b6a27bcceb6a42d62a3a8d02a6f0d73653215771de243a63ac048a18b59da29");
-  const Ed25519KeyPair copy = zero->Copy();
-  EXPECT_EQ(Hex(copy.public_key()), Hex(zero->public_key()));
-  EXPECT_EQ(Hex(copy.secret()), Hex(zero->secret()));
-  EXPECT_NE(copy.secret().data(), zero->secret().data());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "sdk/keys/ed25519_key_pair.h"
+#include "types/crypto/key_pair.h"
 #include "tests/keys/oracle_client.h"
 
 namespace veln::keys {
@@ -82,9 +82,9 @@ void ExpectVectors(const char* seed_hex, const std::vector<Vector>& vectors) {
     ASSERT_TRUE(key);
     EXPECT_EQ(Hex(key->chain_code), v.chain_code);
     EXPECT_EQ(Hex(key->key), v.private_key);
-    const auto pair = Ed25519KeyPair::FromSecret(key->key);
+    const auto pair = types::VelnKeyPair::from_secret(key->key);
     ASSERT_TRUE(pair.ok());
-    EXPECT_EQ("00" + Hex(pair->public_key()), v.public_key);
+    EXPECT_EQ("00" + Hex(pair->public_key().bytes()), v.public_key);
   }
 }
 

@@ -177,8 +177,10 @@ TEST(Stubs, EveryCallReportsATransportThatIsNotReady) {
 boost::asio::awaitable<Result<Response<veln::GetBalanceResponse>, CallStatus>> GetBalance(
     std::shared_ptr<Transport> transport, StubSettings settings, Metadata metadata) {
   StateServiceClient stub(std::move(transport), settings);
-  veln::GetBalanceRequest request{.owner = "0x1"};
-  co_return co_await stub.get_balance({std::move(request), std::move(metadata)});
+  // A named request: g++ 12 destroys a temporary argument of a coroutine inside co_await twice.
+  Request<veln::GetBalanceRequest> request(veln::GetBalanceRequest{.owner = "0x1"},
+                                           std::move(metadata));
+  co_return co_await stub.get_balance(std::move(request));
 }
 
 TEST(UnaryCall, DecodesTheReplyWithItsMetadataAndSendsTheRequestMetadata) {

@@ -30,7 +30,10 @@ Result<VelnKeyPair, KeyPairError> VelnKeyPair::from_bytes(std::span<const std::u
     case SignatureScheme::kMultiSig: return Err(KeyPairError{"Invalid flag byte"});
     default: return Err(KeyPairError{"Invalid bytes"});
   }
-  std::span<const std::uint8_t> secret = bytes.subspan(1);
+  return from_secret(bytes.subspan(1));
+}
+
+Result<VelnKeyPair, KeyPairError> VelnKeyPair::from_secret(std::span<const std::uint8_t> secret) {
   if (secret.size() != kSecretLength) return Err(InvalidInput());
   EnsureSodium();
   // libsodium's expanded secret key is the seed followed by the public key; only the seed is kept.

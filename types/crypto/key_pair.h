@@ -31,6 +31,9 @@ class VelnKeyPair {
   // given to the function" otherwise). Flag 0x01 or 0x02: "Invalid flag byte". Other flags:
   // "Invalid bytes".
   static Result<VelnKeyPair, KeyPairError> from_bytes(std::span<const std::uint8_t> bytes);
+  // The pair of a 32-byte secret seed without the flag ("Invalid value was given to the
+  // function" for any other length): the form key derivation hands out.
+  static Result<VelnKeyPair, KeyPairError> from_secret(std::span<const std::uint8_t> secret);
   // The pair of a Bech32 text. A text that is not valid Bech32 under "velnprivkey" (a Bech32m
   // checksum included) fails with "Invalid value was given to the function"; the decoded bytes then
   // go through from_bytes.
