@@ -44,6 +44,10 @@ boost::asio::awaitable<Result<Reply<Response>, CallStatus>> BcsUnaryCall(
       co_await transport.Unary(method.Path(), std::move(body).value(), {});
   if (!reply.ok()) co_return Err(std::move(reply).error());
   Metadata metadata = std::move(reply.value().metadata);
+  // Checked here as well, so that no transport can hand a client more than the limit.
+  Status<CallStatus> size = rpc::proto::services::call_detail::CheckReplySize(
+      reply.value().message.size(), rpc::proto::services::StubSettings{}, metadata);
+  if (!size.ok()) co_return Err(std::move(size).error());
   auto record = Codec::Decode(reply.value().message);
   if (!record.ok()) co_return Err(std::move(record).error());
   if (!record.value()) co_return Err(rpc::transport::MissingResponseMessage(std::move(metadata)));

@@ -1,5 +1,10 @@
 // The three side-service clients and the SDK's scoring and admin operations against the local
 // test network's faucet, scoring and admin services, with its fault switches for failed calls.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -184,6 +189,26 @@ TEST_F(SideServicesOnLocalNet, AnHttpsUrlSpeaksTlsAndAPlainServiceRefusesIt) {
   EXPECT_EQ(faucet.error().kind, TransportError::Kind::kTransport);
   auto scoring = RunToEnd(io_, ScoringClient::connect(
                                    "https://127.0.0.1:" + std::to_string(net_->port("scoring"))));
+  ASSERT_FALSE(scoring.ok());
+  EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
+}
+
+// A loopback port nothing listens on.
+int RefusingPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(SideServiceConnect, AServiceThatCannotBeReachedFailsTheConnect) {
+  boost::asio::io_context io;
+  auto scoring = RunToEnd(io, ScoringClient::connect("http://127.0.0.1:" + std::to_string(RefusingPort())));
   ASSERT_FALSE(scoring.ok());
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }

@@ -181,6 +181,17 @@ TEST_P(EveryClientCall, BytesAfterTheRecordFailTheCall) {
   EXPECT_EQ(outcome.error().message, "remaining input");
 }
 
+TEST_P(EveryClientCall, AReplyAboveFourMebibytesIsOutOfRange) {
+  Bytes body = GetParam().good_reply;
+  body.resize(4 * 1024 * 1024 + 1);
+  transport_->unary_reply = UnaryReply{body, {}};
+  CallOutcome outcome = Run();
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().code, StatusCode::kOutOfRange);
+  EXPECT_EQ(outcome.error().message,
+            "Error, decoded message length too large: found 4194305 bytes, the limit is: 4194304 bytes");
+}
+
 TEST_P(EveryClientCall, AClientStaysUsableAfterAFailedCall) {
   transport_->unary_reply = UnaryReply{HexBytes("ff"), {}};
   EXPECT_FALSE(Run().ok());
