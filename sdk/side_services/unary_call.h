@@ -2,11 +2,12 @@
 //
 // The call waits until the channel can take a request (a failure is kUnknown "Service was not
 // ready: {}" with the channel's error text), sends the request's BCS bytes on the method's path
-// and reads the reply's record with BcsCodec. The server's status comes back unchanged; a reply
-// above 4 MiB is the transport's kOutOfRange; a reply that ends without a message, or whose only
-// message is an empty body for a record with fields, is kInternal "Missing response message.";
-// an unreadable record is kInternal with the BCS reader's text. Nothing is retried and there is
-// no time-out: a service that never answers keeps the call waiting.
+// and reads the reply's record with BcsCodec. A request that cannot be written (a text or list
+// above 2^31 - 1 elements) is kInternal "Error encoding: {}" with the BCS error text. The server's
+// status comes back unchanged; a reply above 4 MiB is kOutOfRange; a reply that ends without a
+// message, or whose only message is an empty body for a record with fields, is kInternal "Missing
+// response message."; an unreadable record is kInternal with the BCS reader's text. Nothing is
+// retried and there is no time-out: a service that never answers keeps the call waiting.
 #pragma once
 
 #include <utility>
@@ -25,6 +26,13 @@ using rpc::proto::services::MethodId;
 using rpc::transport::CallStatus;
 using rpc::transport::Metadata;
 
+// The call's status for a request the codec could not write: the codec's status with the message
+// "Error encoding: " in front of the BCS error text.
+inline CallStatus EncodingFailure(CallStatus codec_status) {
+  codec_status.message.insert(0, "Error encoding: ");
+  return codec_status;
+}
+
 // A reply record with the response metadata (headers, then trailers).
 template <class Record>
 struct Reply {
@@ -39,7 +47,7 @@ boost::asio::awaitable<Result<Reply<Response>, CallStatus>> BcsUnaryCall(
   if (!ready.ok()) co_return Err(std::move(ready).error());
   using Codec = BcsCodec<Request, Response>;
   Result<rpc::transport::Bytes, CallStatus> body = Codec::Encode(request);
-  if (!body.ok()) co_return Err(std::move(body).error());
+  if (!body.ok()) co_return Err(EncodingFailure(std::move(body).error()));
   Result<rpc::transport::UnaryReply, CallStatus> reply =
       co_await transport.Unary(method.Path(), std::move(body).value(), {});
   if (!reply.ok()) co_return Err(std::move(reply).error());
