@@ -1,0 +1,19 @@
+#include "sdk/side_services/faucet_client.h"
+
+#include "sdk/side_services/channel.h"
+
+namespace veln::sdk::faucet {
+
+boost::asio::awaitable<Result<FaucetClient, rpc::transport::TransportError>> FaucetClient::connect(
+    std::string url) {
+  co_return co_await side_services::ConnectClient<FaucetClient>(std::move(url));
+}
+
+boost::asio::awaitable<Result<side_services::Reply<GasResponse>, rpc::transport::CallStatus>>
+FaucetClient::request_gas(GasRequest request) {
+  std::shared_ptr<rpc::transport::Transport> channel = channel_;
+  co_return co_await side_services::BcsUnaryCall<GasResponse>(
+      *channel, {"faucet.Faucet", "RequestGas"}, request);
+}
+
+}  // namespace veln::sdk::faucet

@@ -1,0 +1,224 @@
+// The three side-service clients and the SDK's scoring and admin operations against the local
+// test network's faucet, scoring and admin services, with its fault switches for failed calls.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+
+#include "rpc/api/status_text.h"
+#include "sdk/side_services/admin_client.h"
+#include "sdk/side_services/channel.h"
+#include "sdk/side_services/faucet_client.h"
+#include "sdk/side_services/scoring_client.h"
+#include "sdk/side_services/service_operations.h"
+#include "tests/grpc/run.h"
+#include "tests/side_services/localnet_process.h"
+
+namespace veln::sdk::side_services {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using admin::AdminClient;
+using faucet::FaucetClient;
+using faucet::GasRequest;
+using rpc::transport::StatusCode;
+using rpc::transport::TransportError;
+using scoring::ScoreRequest;
+using scoring::ScoringClient;
+using tests::LocalNet;
+using tests::RunToEnd;
+
+const std::string kRecipient = "0x" + std::string(62, '0') + "2a";
+
+ScoreRequest TwoModels() {
+  return ScoreRequest{.data_url = "http://127.0.0.1:1/data",
+                      .data_checksum = "sum",
+                      .data_size = 10,
+                      .model_manifests = {{.url = "a", .checksum = "ca", .size = 1},
+                                          {.url = "b", .checksum = "cb", .size = 2, .decryption_key = "k"}},
+                      .target_embedding = {1.0f, 2.0f, 3.0f},
+                      .seed = 9};
+}
+
+class SideServicesOnLocalNet : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto started = LocalNet::Start();
+    if (!started.ok()) {
+      start_failure_ = new std::string(started.error());
+      return;
+    }
+    net_ = started.value().release();
+  }
+  static void TearDownTestSuite() {
+    delete net_;
+    net_ = nullptr;
+    delete start_failure_;
+    start_failure_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(net_, nullptr) << *start_failure_;
+    SetFaults(R"({"reset": true})");
+  }
+
+  // Sets the network's fault switches (a JSON object) through its control service.
+  void SetFaults(const std::string& config) {
+    auto control = RunToEnd(io_, ConnectServiceChannel(net_->url("admin")));
+    ASSERT_TRUE(control.ok());
+    auto done = RunToEnd(io_, control.value()->Unary("/localnet.Control/SetFaults",
+                                                     rpc::transport::Bytes(config.begin(), config.end()),
+                                                     {}));
+    ASSERT_TRUE(done.ok()) << done.error().message;
+  }
+
+  template <class Client>
+  Client Connect(const char* service) {
+    auto client = RunToEnd(io_, Client::connect(net_->url(service)));
+    EXPECT_TRUE(client.ok()) << client.error().detail;
+    return std::move(client).value();
+  }
+
+  static LocalNet* net_;
+  static std::string* start_failure_;
+  boost::asio::io_context io_;
+};
+
+LocalNet* SideServicesOnLocalNet::net_ = nullptr;
+std::string* SideServicesOnLocalNet::start_failure_ = nullptr;
+
+TEST_F(SideServicesOnLocalNet, TheFaucetSendsCoinsToTheAddressText) {
+  FaucetClient faucet = Connect<FaucetClient>("faucet");
+  auto reply = RunToEnd(io_, faucet.request_gas(GasRequest{.recipient = kRecipient}));
+  ASSERT_TRUE(reply.ok()) << rpc::api::StatusText(reply.error());
+  EXPECT_EQ(reply.value().message.status, "Success");
+  ASSERT_FALSE(reply.value().message.coins_sent.empty());
+  for (const faucet::GasCoinInfo& coin : reply.value().message.coins_sent) {
+    EXPECT_GT(coin.amount, 0u);
+    EXPECT_THAT(coin.id, StartsWith("0x"));
+    EXPECT_EQ(coin.transfer_tx_digest, reply.value().message.coins_sent[0].transfer_tx_digest);
+  }
+}
+
+TEST_F(SideServicesOnLocalNet, TheFaucetsRefusalReadsInTheNodeForm) {
+  FaucetClient faucet = Connect<FaucetClient>("faucet");
+  auto reply = RunToEnd(io_, faucet.request_gas(GasRequest{.recipient = "not an address"}));
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().code, StatusCode::kInvalidArgument);
+  EXPECT_THAT(rpc::api::StatusText(reply.error()),
+              StartsWith("status: InvalidArgument, message: \"invalid recipient address"));
+  // The client stays usable.
+  auto again = RunToEnd(io_, faucet.request_gas(GasRequest{.recipient = kRecipient}));
+  EXPECT_TRUE(again.ok());
+}
+
+TEST_F(SideServicesOnLocalNet, ScoringAnswersWithOneDistancePerModel) {
+  auto scoring = MakeSlot(Connect<ScoringClient>("scoring"));
+  auto score = RunToEnd(io_, Score(scoring, TwoModels()));
+  ASSERT_TRUE(score.ok()) << score.error().message();
+  EXPECT_EQ(score.value().winner, 0u);
+  EXPECT_EQ(score.value().embedding.size(), 3u);
+  EXPECT_EQ(score.value().distance.size(), 2u);
+  EXPECT_EQ(score.value().loss_score.size(), 2u);
+  auto healthy = RunToEnd(io_, ScoringHealth(scoring));
+  ASSERT_TRUE(healthy.ok()) << healthy.error().message();
+  EXPECT_TRUE(healthy.value());
+}
+
+TEST_F(SideServicesOnLocalNet, ARefusedScoreReadsAsAGrpcError) {
+  auto scoring = MakeSlot(Connect<ScoringClient>("scoring"));
+  auto score = RunToEnd(io_, Score(scoring, ScoreRequest{}));
+  ASSERT_FALSE(score.ok());
+  EXPECT_EQ(score.error().message(),
+            "gRPC error: code: 'Client specified an invalid argument', message: \"no models to score\"");
+}
+
+TEST_F(SideServicesOnLocalNet, EachAdvanceMovesTheEpochOn) {
+  auto admin = MakeSlot(Connect<AdminClient>("admin"));
+  auto first = RunToEnd(io_, AdvanceEpoch(admin));
+  ASSERT_TRUE(first.ok()) << first.error().message();
+  auto second = RunToEnd(io_, AdvanceEpoch(admin));
+  ASSERT_TRUE(second.ok()) << second.error().message();
+  EXPECT_EQ(second.value(), first.value() + 1);
+}
+
+TEST_F(SideServicesOnLocalNet, AServerStatusReachesCallersWithItsDescription) {
+  SetFaults(R"({"errors": {"Score": {"code": "NOT_FOUND", "message": "x"},
+                           "AdvanceEpoch": {"code": "UNAVAILABLE", "message": "down"}}})");
+  auto scoring = MakeSlot(Connect<ScoringClient>("scoring"));
+  auto admin = MakeSlot(Connect<AdminClient>("admin"));
+  auto score = RunToEnd(io_, Score(scoring, TwoModels()));
+  auto epoch = RunToEnd(io_, AdvanceEpoch(admin));
+  ASSERT_FALSE(score.ok());
+  ASSERT_FALSE(epoch.ok());
+  EXPECT_EQ(score.error().message(),
+            "gRPC error: code: 'Some requested entity was not found', message: \"x\"");
+  EXPECT_EQ(epoch.error().message(),
+            "gRPC error: code: 'The service is currently unavailable', message: \"down\"");
+}
+
+TEST_F(SideServicesOnLocalNet, UnreadableRepliesFailWithTheReadersText) {
+  SetFaults(R"({"malformed": ["Health", "AdvanceEpoch", "RequestGas"]})");
+  auto health = RunToEnd(io_, ScoringHealth(MakeSlot(Connect<ScoringClient>("scoring"))));
+  auto epoch = RunToEnd(io_, AdvanceEpoch(MakeSlot(Connect<AdminClient>("admin"))));
+  FaucetClient faucet = Connect<FaucetClient>("faucet");
+  auto gas = RunToEnd(io_, faucet.request_gas(GasRequest{.recipient = kRecipient}));
+  ASSERT_FALSE(health.ok());
+  ASSERT_FALSE(epoch.ok());
+  ASSERT_FALSE(gas.ok());
+  EXPECT_EQ(health.error().message(), "gRPC error: code: 'Internal error', message: \"expected boolean\"");
+  EXPECT_EQ(epoch.error().message(),
+            "gRPC error: code: 'Internal error', message: \"unexpected end of input\"");
+  EXPECT_EQ(gas.error().code, StatusCode::kInternal);
+  EXPECT_EQ(gas.error().message, "unexpected end of input");
+}
+
+TEST_F(SideServicesOnLocalNet, AnHttpsUrlSpeaksTlsAndAPlainServiceRefusesIt) {
+  const std::string https = "https://127.0.0.1:" + std::to_string(net_->port("faucet"));
+  auto faucet = RunToEnd(io_, FaucetClient::connect(https));
+  ASSERT_FALSE(faucet.ok());
+  EXPECT_EQ(faucet.error().kind, TransportError::Kind::kTransport);
+  auto scoring = RunToEnd(io_, ScoringClient::connect(
+                                   "https://127.0.0.1:" + std::to_string(net_->port("scoring"))));
+  ASSERT_FALSE(scoring.ok());
+  EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
+}
+
+// A loopback port nothing listens on.
+int RefusingPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(SideServiceConnect, AServiceThatCannotBeReachedFailsTheConnect) {
+  boost::asio::io_context io;
+  auto scoring = RunToEnd(io, ScoringClient::connect("http://127.0.0.1:" + std::to_string(RefusingPort())));
+  ASSERT_FALSE(scoring.ok());
+  EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
+}
+
+TEST(SideServiceConnect, AnUnparsableUrlFailsBeforeAnyConnection) {
+  boost::asio::io_context io;
+  auto admin = RunToEnd(io, AdminClient::connect("http://[not a host"));
+  ASSERT_FALSE(admin.ok());
+  EXPECT_EQ(admin.error().kind, TransportError::Kind::kInvalidUri);
+}
+
+}  // namespace
+}  // namespace veln::sdk::side_services
