@@ -10,12 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "sdk/side_services/f32.h"
 #include "types/record/declare.h"
 
 namespace veln::sdk::scoring {
-
-using side_services::F32;
 
 // One model to score: where its encrypted weights are, their checksum text and size, and the
 // decryption key text when the caller has one.
@@ -40,7 +37,7 @@ struct ScoreRequest {
   std::string data_checksum;
   std::uint64_t data_size = 0;
   std::vector<ManifestInput> model_manifests;
-  std::vector<F32> target_embedding;
+  std::vector<float> target_embedding;
   std::uint64_t seed = 0;
 
   static constexpr std::string_view kName = "ScoreRequest";
@@ -58,9 +55,9 @@ struct ScoreRequest {
 
 struct ScoreResponse {
   std::uint64_t winner = 0;
-  std::vector<F32> loss_score;
-  std::vector<F32> embedding;
-  std::vector<F32> distance;
+  std::vector<float> loss_score;
+  std::vector<float> embedding;
+  std::vector<float> distance;
 
   static constexpr std::string_view kName = "ScoreResponse";
   static constexpr auto kFields() {

@@ -3,6 +3,7 @@
 // unit kind, a newtype kind, a kind of two values and a struct kind.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
 #include <optional>
 #include <string>
@@ -124,6 +125,28 @@ TEST(RecordBackends, BcsRoundTrip) {
   ASSERT_TRUE(back.ok()) << back.error().message();
   EXPECT_EQ(back->events, log.events);
   EXPECT_EQ(back->pair, log.pair);
+}
+
+TEST(RecordBackends, FloatsAreTheirFourLittleEndianBytes) {
+  const struct {
+    float value;
+    const char* hex;
+  } cases[] = {{0.5f, "0000003f"}, {-2.0f, "000000c0"}, {0.0f, "00000000"}, {-0.0f, "00000080"}};
+  for (const auto& c : cases) {
+    auto bytes = bcs::Encode(c.value);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(Hex(*bytes), c.hex);
+    auto back = bcs::Decode<float>(*bytes);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*back), std::bit_cast<std::uint32_t>(c.value));
+  }
+  // A NaN keeps its payload bits both ways.
+  const std::vector<std::uint8_t> nan = {0x01, 0x00, 0xc0, 0x7f};
+  auto back = bcs::Decode<float>(nan);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(*back), 0x7fc00001u);
+  EXPECT_EQ(Hex(*bcs::Encode(*back)), "0100c07f");
+  EXPECT_FALSE(bcs::Decode<float>(std::vector<std::uint8_t>{1, 2, 3}).ok());
 }
 
 TEST(RecordBackends, PythonForm) {

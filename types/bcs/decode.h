@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,9 @@ ReadResult<T> Read(Reader& reader) {
     using U = std::make_unsigned_t<T>;
     VELN_TRY(U bits, Read<U>(reader));
     return static_cast<T>(bits);
+  } else if constexpr (std::is_same_v<T, float>) {
+    VELN_TRY(std::uint32_t bits, reader.U32());
+    return std::bit_cast<float>(bits);
   } else if constexpr (std::is_same_v<T, std::string>) {
     return reader.Text();
   } else if constexpr (record::IsByteArray<T>::value) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,9 @@ void Write(Writer& writer, const T& value) {
     else writer.U128(value);
   } else if constexpr (record::Signed<T>) {
     internal::WriteSigned(writer, value);
+  } else if constexpr (std::is_same_v<T, float>) {
+    // The four bytes of the IEEE 754 single-precision value, little-endian.
+    writer.U32(std::bit_cast<std::uint32_t>(value));
   } else if constexpr (std::is_same_v<T, std::string>) {
     writer.Text(value);
   } else if constexpr (record::IsByteArray<T>::value) {
