@@ -224,23 +224,27 @@ TEST(NodeClient, HeadersJoinEveryRequestAndAnEmptyMapAddsNothing) {
                           std::pair<std::string, std::string>("x-api-key", "k2"),
                           std::pair<std::string, std::string>("x-team", "t")));
   // Every stub of the client carries them, the streaming one too.
-  boost::asio::awaitable<int> (*subscribe)(rpc::api::client::Client&) =
+  boost::asio::awaitable<int> (*call_the_other_stubs)(rpc::api::client::Client&) =
       [](rpc::api::client::Client& c) -> boost::asio::awaitable<int> {
     auto stub = c.subscription_client();
     (void)co_await stub.subscribe_checkpoints(pv::SubscribeCheckpointsRequest{});
     auto execution = c.execution_client();
     (void)co_await execution.simulate_transaction(pv::SimulateTransactionRequest{});
+    auto state = c.state_client();
+    (void)co_await state.get_balance(pv::GetBalanceRequest{});
     co_return 0;
   };
   node->Reply(pv::SimulateTransactionResponse{});
-  Await(subscribe(with_headers));
-  ASSERT_EQ(node->sent.size(), 3u);
-  EXPECT_EQ(node->sent[1].options.metadata, node->sent[0].options.metadata);
-  EXPECT_EQ(node->sent[2].options.metadata, node->sent[0].options.metadata);
+  node->Reply(pv::GetBalanceResponse{});
+  Await(call_the_other_stubs(with_headers));
+  ASSERT_EQ(node->sent.size(), 4u);
+  for (std::size_t n = 1; n < 4; ++n) {
+    EXPECT_EQ(node->sent[n].options.metadata, node->sent[0].options.metadata);
+  }
   // Copies share the channel: the plain client sends on the same transport, without headers.
   node->Reply(pv::GetEpochResponse{});
   (void)Await(rpc::api::client::Client(plain).get_epoch(std::nullopt));
-  ASSERT_EQ(node->sent.size(), 4u);
+  ASSERT_EQ(node->sent.size(), 5u);
   EXPECT_TRUE(node->sent.back().options.metadata.empty());
 }
 
@@ -269,6 +273,15 @@ TEST(NodeClient, TheDecodingLimitIsTheStubsReplyLimit) {
   node->Reply(big);
   EXPECT_TRUE(Await(rpc::api::client::Client(plain).get_epoch(std::nullopt)).ok());
   EXPECT_EQ(node->sent.back().options.max_reply_bytes, rpc::transport::kDefaultMaxReplyBytes);
+}
+
+TEST(NodeClient, WithoutALimitRepliesAbove4MiBAreOutOfRange) {
+  auto node = std::make_shared<ScriptedNode>();
+  rpc::api::client::Client client = ClientOver(node);
+  node->replies.push_back(UnaryReply{Bytes(4 * 1024 * 1024 + 1, 0), {}});
+  auto epoch = Await(client.get_epoch(std::nullopt));
+  ASSERT_FALSE(epoch.ok());
+  EXPECT_EQ(epoch.error().code, Code::kOutOfRange);
 }
 
 TEST(NodeClient, ConstructionParsesTheUrlWithoutConnecting) {

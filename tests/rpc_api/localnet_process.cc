@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,8 @@ std::optional<LocalnetProcess> LocalnetProcess::Start(const std::string& source_
     return std::nullopt;
   }
   if (pid == 0) {
+    // The network goes with the test, even when the test is killed before its teardown.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     dup2(out[1], STDOUT_FILENO);
     if (chdir(source_root.c_str()) != 0) _exit(127);
     execle("/usr/bin/python3", "python3", "-m", "localnet", "--free-ports",

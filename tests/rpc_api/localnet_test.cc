@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "rpc/api/client.h"
+#include "rpc/api/error.h"
 #include "rpc/api/status_code.h"
 #include "runtime/grpc/channel.h"
 #include "tests/grpc/run.h"
@@ -195,12 +196,29 @@ TEST_F(LocalnetTest, NodeFaultsComeBackAsStatuses) {
   EXPECT_EQ(listing[0].error().message, "index broken");
 }
 
+TEST_F(LocalnetTest, AStatusCarriesTheNodesErrorDetails) {
+  SetFaults(R"({"errors": {"GetObject": {"code": "FAILED_PRECONDITION", "message": "busy",
+               "details": [{"type": "ErrorInfo", "reason": "LOCKED", "domain": "veln"},
+                           {"type": "RetryInfo", "retry_delay_ms": 1500}]}}})");
+  auto object = Await(client_->get_object_internal(veln::types::ObjectID(), std::nullopt));
+  ASSERT_FALSE(object.ok());
+  rpc::api::RpcError error = rpc::api::RpcError::from(object.error());
+  EXPECT_EQ(error.Text(),
+            "The system is not in a state required for the operation's execution: busy");
+  ASSERT_TRUE(error.details);
+  ASSERT_TRUE(error.details->error_info);
+  EXPECT_EQ(error.details->error_info->reason, "LOCKED");
+  EXPECT_TRUE(error.details->retry_info.has_value());
+  EXPECT_FALSE(error.details->bad_request.has_value());
+}
+
 TEST(LocalnetUnreachable, ANodeThatIsNotThereFailsTheFirstCallOnly) {
   auto client = rpc::api::client::Client::New("http://127.0.0.1:1");
   ASSERT_TRUE(client.ok());
   auto epoch = Await(client->get_epoch(std::nullopt));
   ASSERT_FALSE(epoch.ok());
-  EXPECT_NE(epoch.error().code, Code::kOk);
+  EXPECT_EQ(epoch.error().code, Code::kUnknown);
+  EXPECT_EQ(epoch.error().message, "Service was not ready: transport error");
 }
 
 }  // namespace
