@@ -16,7 +16,7 @@
 #include "rpc/api/status_code.h"
 #include "runtime/grpc/channel.h"
 #include "tests/grpc/run.h"
-#include "tests/rpc_api/localnet_process.h"
+#include "tests/support/localnet_process.h"
 
 namespace veln::tests {
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -20,7 +21,7 @@
 #include "sdk/side_services/scoring_client.h"
 #include "sdk/side_services/service_operations.h"
 #include "tests/grpc/run.h"
-#include "tests/side_services/localnet_process.h"
+#include "tests/support/localnet_process.h"
 
 namespace veln::sdk::side_services {
 namespace {
@@ -34,7 +35,7 @@ using rpc::transport::StatusCode;
 using rpc::transport::TransportError;
 using scoring::ScoreRequest;
 using scoring::ScoringClient;
-using tests::LocalNet;
+using tests::LocalnetProcess;
 using tests::RunToEnd;
 
 const std::string kRecipient = "0x" + std::string(62, '0') + "2a";
@@ -52,28 +53,19 @@ ScoreRequest TwoModels() {
 class SideServicesOnLocalNet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto started = LocalNet::Start();
-    if (!started.ok()) {
-      start_failure_ = new std::string(started.error());
-      return;
-    }
-    net_ = started.value().release();
+    std::optional<LocalnetProcess> started = LocalnetProcess::Start(VELN_SOURCE_ROOT, start_failure_);
+    if (started) net_ = std::make_unique<LocalnetProcess>(std::move(*started));
   }
-  static void TearDownTestSuite() {
-    delete net_;
-    net_ = nullptr;
-    delete start_failure_;
-    start_failure_ = nullptr;
-  }
+  static void TearDownTestSuite() { net_.reset(); }
 
   void SetUp() override {
-    ASSERT_NE(net_, nullptr) << *start_failure_;
+    ASSERT_NE(net_, nullptr) << start_failure_;
     SetFaults(R"({"reset": true})");
   }
 
   // Sets the network's fault switches (a JSON object) through its control service.
   void SetFaults(const std::string& config) {
-    auto control = RunToEnd(io_, ConnectServiceChannel(net_->url("admin")));
+    auto control = RunToEnd(io_, ConnectServiceChannel(net_->Url("admin")));
     ASSERT_TRUE(control.ok());
     auto done = RunToEnd(io_, control.value()->Unary("/localnet.Control/SetFaults",
                                                      rpc::transport::Bytes(config.begin(), config.end()),
@@ -83,18 +75,16 @@ class SideServicesOnLocalNet : public ::testing::Test {
 
   template <class Client>
   Client Connect(const char* service) {
-    auto client = RunToEnd(io_, Client::connect(net_->url(service)));
+    auto client = RunToEnd(io_, Client::connect(net_->Url(service)));
     EXPECT_TRUE(client.ok()) << client.error().detail;
     return std::move(client).value();
   }
 
-  static LocalNet* net_;
-  static std::string* start_failure_;
+  static inline std::unique_ptr<LocalnetProcess> net_;
+  static inline std::string start_failure_;
   boost::asio::io_context io_;
 };
 
-LocalNet* SideServicesOnLocalNet::net_ = nullptr;
-std::string* SideServicesOnLocalNet::start_failure_ = nullptr;
 
 TEST_F(SideServicesOnLocalNet, TheFaucetSendsCoinsToTheAddressText) {
   FaucetClient faucet = Connect<FaucetClient>("faucet");
@@ -183,12 +173,12 @@ TEST_F(SideServicesOnLocalNet, UnreadableRepliesFailWithTheReadersText) {
 }
 
 TEST_F(SideServicesOnLocalNet, AnHttpsUrlSpeaksTlsAndAPlainServiceRefusesIt) {
-  const std::string https = "https://127.0.0.1:" + std::to_string(net_->port("faucet"));
+  const std::string https = "https://127.0.0.1:" + std::to_string(net_->Port("faucet"));
   auto faucet = RunToEnd(io_, FaucetClient::connect(https));
   ASSERT_FALSE(faucet.ok());
   EXPECT_EQ(faucet.error().kind, TransportError::Kind::kTransport);
   auto scoring = RunToEnd(io_, ScoringClient::connect(
-                                   "https://127.0.0.1:" + std::to_string(net_->port("scoring"))));
+                                   "https://127.0.0.1:" + std::to_string(net_->Port("scoring"))));
   ASSERT_FALSE(scoring.ok());
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }

@@ -1,5 +1,6 @@
 // The local test network as a child process of a test: `python3 -m localnet --free-ports` started
-// from the source tree, its ports read from the JSON line it prints once it listens, and stopped
+// from the source tree (tests pass VELN_SOURCE_ROOT, which the dependency that brings this file
+// defines), its ports read from the JSON line it prints once it listens, and stopped
 // (SIGTERM, then SIGKILL) when the handle goes.
 #pragma once
 
@@ -23,6 +24,7 @@ class LocalnetProcess {
 
   // "http://127.0.0.1:PORT" of "node", "faucet", "scoring" or "admin".
   std::string Url(const std::string& service) const;
+  int Port(const std::string& service) const { return ports_.at(service); }
 
  private:
   LocalnetProcess(pid_t pid, int stdout_fd, std::map<std::string, int> ports)

@@ -1,4 +1,4 @@
-#include "tests/rpc_api/localnet_process.h"
+#include "tests/support/localnet_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
