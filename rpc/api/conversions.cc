@@ -14,12 +14,7 @@ using utils::TryFromProtoError;
 
 Result<veln::types::Object, TryFromProtoError> object_try_from_proto(
     const proto::veln::Object& message) {
-  // The object-set conversion is the one conversion of a single object; a set of one gives
-  // exactly its result and its error.
-  proto::veln::ObjectSet one;
-  one.objects.push_back(message);
-  VELN_TRY(veln::types::ObjectSet set, utils::ToObjectSet(one));
-  return set.begin()->second;
+  return utils::ToObject(message);
 }
 
 namespace {

@@ -1,21 +1,25 @@
 #include "runtime/grpc/channel.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include <grpc/grpc.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
 #include "rpc/transport/metadata.h"
+#include "runtime/grpc/byte_buffer.h"
 #include "runtime/grpc/call_spec.h"
 #include "runtime/grpc/channel_target.h"
 #include "runtime/grpc/connectivity.h"
 #include "runtime/grpc/log_routing.h"
 #include "runtime/grpc/stream_call.h"
-#include "runtime/tls/root_certificates.h"
 #include "runtime/grpc/unary_call.h"
+#include "runtime/tls/root_certificates.h"
 
 namespace veln::runtime::grpc {
 
@@ -29,6 +33,41 @@ using rpc::transport::TransportError;
 using rpc::transport::UnaryReply;
 
 namespace {
+
+// gRPC serves callback calls from one completion queue shared by every channel, torn down when
+// the last channel that used it goes; tearing it down while one of its threads finishes a call
+// aborts the process. Short-lived channels make that race common, so one channel that has made a
+// call lives as long as the process and keeps the queue up. Like the runtime, nothing of gRPC is
+// ever shut down.
+struct CallbackQueueAnchor {
+  struct Call final : ::grpc::ClientUnaryReactor {
+    ::grpc::ClientContext context;
+    ::grpc::ByteBuffer request = ToByteBuffer({});
+    ::grpc::ByteBuffer reply;
+    void OnDone(const ::grpc::Status& /*status*/) override {}
+  };
+
+  CallbackQueueAnchor()
+      : channel(::grpc::CreateChannel("127.0.0.1:1", ::grpc::InsecureChannelCredentials())),
+        stub(channel) {
+    // Fails at once (its deadline has passed); making it is what ties the queue to the channel.
+    call.context.set_deadline(std::chrono::system_clock::now());
+    stub.PrepareUnaryCall(&call.context, "/veln.Anchor/Anchor", ::grpc::StubOptions(),
+                          &call.request, &call.reply, &call);
+    call.StartCall();
+  }
+
+  std::shared_ptr<::grpc::Channel> channel;
+  ::grpc::GenericStub stub;
+  Call call;
+};
+
+void KeepGrpcRunning() {
+  [[maybe_unused]] static const CallbackQueueAnchor* const anchor = [] {
+    grpc_init();
+    return new CallbackQueueAnchor();
+  }();
+}
 
 // A transport over one gRPC channel. The channel is shared with the calls in flight, so it stays
 // open until the last of them and this object are gone.
@@ -106,6 +145,7 @@ Result<std::shared_ptr<Transport>, TransportError> OpenChannel(std::string_view 
 
 Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(
     std::string_view url, ChannelOptions options, std::string_view pem_root_certs) {
+  KeepGrpcRunning();
   RouteGrpcLogs();
   VELN_TRY(const ChannelTarget target, TargetFor(url));
   std::shared_ptr<::grpc::ChannelCredentials> credentials = Credentials(target.tls, pem_root_certs);

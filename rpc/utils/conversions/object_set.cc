@@ -23,7 +23,7 @@ veln::types::ObjectType ToObjectType(object::ObjectType type) {
   return veln::types::SystemStateType{};
 }
 
-veln::types::Object ToObject(const object::Object& value) {
+veln::types::Object ObjectFromValue(const object::Object& value) {
   auto data = veln::types::ObjectData::new_with_id(
       ToObjectId(value.object_id), ToObjectType(value.object_type),
       veln::types::Version{value.version}, value.contents);
@@ -34,13 +34,18 @@ veln::types::Object ToObject(const object::Object& value) {
 
 }  // namespace
 
+Result<veln::types::Object, TryFromProtoError> ToObject(const proto::veln::Object& message) {
+  auto value = object::Object::try_from(message);
+  if (!value.ok()) return Err(TryFromProtoError::invalid("object", value.error()));
+  return ObjectFromValue(*value);
+}
+
 Result<veln::types::ObjectSet, TryFromProtoError> ToObjectSet(
     const proto::veln::ObjectSet& message) {
   veln::types::ObjectSet set;
   for (const proto::veln::Object& object_message : message.objects) {
-    auto value = object::Object::try_from(object_message);
-    if (!value.ok()) return Err(TryFromProtoError::invalid("object", value.error()));
-    set.insert(ToObject(*value));
+    VELN_TRY(veln::types::Object object, ToObject(object_message));
+    set.insert(std::move(object));
   }
   return set;
 }

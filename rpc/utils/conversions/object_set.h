@@ -5,9 +5,14 @@
 #include "common/result.h"
 #include "rpc/proto/veln/object.h"
 #include "rpc/utils/try_from_proto_error.h"
+#include "types/object/object.h"
 #include "types/object/object_set.h"
 
 namespace veln::rpc::utils {
+
+// One object; a message that does not convert is the invalid field "object", its own error as the
+// cause.
+Result<veln::types::Object, TryFromProtoError> ToObject(const proto::veln::Object& message);
 
 // An object that does not convert fails the whole set as the invalid field "object", its own error
 // as the cause. Objects with the same ID and version leave one entry, the later one.
