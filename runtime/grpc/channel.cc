@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -63,9 +64,12 @@ struct CallbackQueueAnchor {
 };
 
 void KeepGrpcRunning() {
-  [[maybe_unused]] static const CallbackQueueAnchor* const anchor = [] {
+  [[maybe_unused]] static const bool started = [] {
     grpc_init();
-    return new CallbackQueueAnchor();
+    // In static storage and never destroyed: gRPC is not torn down at exit either.
+    alignas(CallbackQueueAnchor) static unsigned char storage[sizeof(CallbackQueueAnchor)];
+    new (storage) CallbackQueueAnchor();
+    return true;
   }();
 }
 
