@@ -1,15 +1,16 @@
-// The AddValidator and UpdateValidatorMetadata messages from validator arguments: the domain's
-// records or their twins among the protocol value types, which have the same fields. The byte
-// lists are copied unchanged, field by field of the same name (the message orders them differently
+// The AddValidator and UpdateValidatorMetadata messages from validator arguments (the protocol
+// value types of these arguments are the domain's records themselves). The byte lists are copied
+// unchanged, field by field of the same name (the message orders them differently
 // from the records); an absent metadata update stays absent.
 #pragma once
 
 #include "rpc/proto/veln/transaction.h"
+#include "types/transaction/payloads.h"
 
 namespace veln::rpc::utils {
 
-template <class Args>
-proto::veln::AddValidator ToAddValidatorMessage(const Args& args) {
+inline proto::veln::AddValidator ToAddValidatorMessage(
+    const ::veln::types::AddValidatorArgs& args) {
   return proto::veln::AddValidator{.pubkey_bytes = args.pubkey_bytes,
                                    .network_pubkey_bytes = args.network_pubkey_bytes,
                                    .worker_pubkey_bytes = args.worker_pubkey_bytes,
@@ -20,8 +21,8 @@ proto::veln::AddValidator ToAddValidatorMessage(const Args& args) {
                                    .proof_of_possession = args.proof_of_possession};
 }
 
-template <class Args>
-proto::veln::UpdateValidatorMetadata ToUpdateValidatorMetadataMessage(const Args& args) {
+inline proto::veln::UpdateValidatorMetadata ToUpdateValidatorMetadataMessage(
+    const ::veln::types::UpdateValidatorMetadataArgs& args) {
   return proto::veln::UpdateValidatorMetadata{
       .next_epoch_network_address = args.next_epoch_network_address,
       .next_epoch_p2p_address = args.next_epoch_p2p_address,

@@ -9,7 +9,7 @@ boost::asio::awaitable<Result<FaucetClient, rpc::transport::TransportError>> Fau
   co_return co_await side_services::ConnectClient<FaucetClient>(std::move(url));
 }
 
-boost::asio::awaitable<Result<side_services::Reply<GasResponse>, rpc::transport::CallStatus>>
+boost::asio::awaitable<Result<side_services::Response<GasResponse>, rpc::transport::CallStatus>>
 FaucetClient::request_gas(GasRequest request) {
   std::shared_ptr<rpc::transport::Transport> channel = channel_;
   co_return co_await side_services::BcsUnaryCall<GasResponse>(

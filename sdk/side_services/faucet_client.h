@@ -27,7 +27,7 @@ class FaucetClient {
       std::string url);
 
   // "/faucet.Faucet/RequestGas": the faucet's answer with the response metadata.
-  boost::asio::awaitable<Result<side_services::Reply<GasResponse>, rpc::transport::CallStatus>>
+  boost::asio::awaitable<Result<side_services::Response<GasResponse>, rpc::transport::CallStatus>>
   request_gas(GasRequest request);
 
  private:

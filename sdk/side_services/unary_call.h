@@ -23,6 +23,7 @@
 namespace veln::sdk::side_services {
 
 using rpc::proto::services::MethodId;
+using rpc::proto::services::Response;
 using rpc::transport::CallStatus;
 using rpc::transport::Metadata;
 
@@ -33,19 +34,12 @@ inline CallStatus EncodingFailure(CallStatus codec_status) {
   return codec_status;
 }
 
-// A reply record with the response metadata (headers, then trailers).
-template <class Record>
-struct Reply {
-  Metadata metadata;
-  Record message;
-};
-
-template <class Response, class Request>
-boost::asio::awaitable<Result<Reply<Response>, CallStatus>> BcsUnaryCall(
+template <class Record, class Request>
+boost::asio::awaitable<Result<Response<Record>, CallStatus>> BcsUnaryCall(
     rpc::transport::Transport& transport, MethodId method, const Request& request) {
   Status<CallStatus> ready = co_await rpc::proto::services::call_detail::WaitUntilReady(transport);
   if (!ready.ok()) co_return Err(std::move(ready).error());
-  using Codec = BcsCodec<Request, Response>;
+  using Codec = BcsCodec<Request, Record>;
   Result<rpc::transport::Bytes, CallStatus> body = Codec::Encode(request);
   if (!body.ok()) co_return Err(EncodingFailure(std::move(body).error()));
   Result<rpc::transport::UnaryReply, CallStatus> reply =
@@ -59,15 +53,15 @@ boost::asio::awaitable<Result<Reply<Response>, CallStatus>> BcsUnaryCall(
   auto record = Codec::Decode(reply.value().message);
   if (!record.ok()) co_return Err(std::move(record).error());
   if (!record.value()) co_return Err(rpc::transport::MissingResponseMessage(std::move(metadata)));
-  co_return Reply<Response>{std::move(metadata), std::move(*record.value())};
+  co_return Response<Record>{std::move(metadata), std::move(*record.value())};
 }
 
 // The same call for callers that use only the record.
-template <class Response, class Request>
-boost::asio::awaitable<Result<Response, CallStatus>> BcsUnaryRecord(
+template <class Record, class Request>
+boost::asio::awaitable<Result<Record, CallStatus>> BcsUnaryRecord(
     rpc::transport::Transport& transport, MethodId method, const Request& request) {
-  Result<Reply<Response>, CallStatus> reply =
-      co_await BcsUnaryCall<Response>(transport, method, request);
+  Result<Response<Record>, CallStatus> reply =
+      co_await BcsUnaryCall<Record>(transport, method, request);
   if (!reply.ok()) co_return Err(std::move(reply).error());
   co_return std::move(reply.value().message);
 }

@@ -47,8 +47,9 @@ struct Request {
   Metadata metadata;
 };
 
-// A decoded reply and the response metadata (headers, then trailers).
-template <Message M>
+// A decoded reply and the response metadata (headers, then trailers). The side services' BCS
+// clients hand their records back in the same pair.
+template <class M>
 struct Response {
   Metadata metadata;
   M message;
