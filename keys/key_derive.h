@@ -14,10 +14,10 @@
 
 #include "common/result.h"
 #include "common/secure_bytes.h"
-#include "sdk/keys/derivation_path.h"
-#include "sdk/keys/key_derive_error.h"
-#include "sdk/keys/secret_text.h"
-#include "sdk/keys/signature_scheme.h"
+#include "keys/derivation_path.h"
+#include "keys/key_derive_error.h"
+#include "keys/secret_text.h"
+#include "keys/signature_scheme.h"
 #include "types/base/address.h"
 #include "types/crypto/key_pair.h"
 

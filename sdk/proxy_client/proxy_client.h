@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "sdk/proxy/proxy_error.h"
+#include "sdk/proxy_client/proxy_error.h"
 #include "types/crypto/bls.h"
 #include "url/url.h"
 

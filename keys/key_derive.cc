@@ -1,7 +1,7 @@
-#include "sdk/keys/key_derive.h"
+#include "keys/key_derive.h"
 
-#include "sdk/keys/mnemonic.h"
-#include "sdk/keys/slip10.h"
+#include "keys/mnemonic.h"
+#include "keys/slip10.h"
 
 namespace veln::keys {
 

@@ -1,4 +1,4 @@
-#include "sdk/keys/derivation_path.h"
+#include "keys/derivation_path.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "sdk/proxy/proxy_client.h"
+#include "sdk/proxy_client/proxy_client.h"
 
 #include <algorithm>
 #include <random>

@@ -1,4 +1,4 @@
-#include "sdk/keys/key_derive_error.h"
+#include "keys/key_derive_error.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "sdk/crypto/commitment.h"
+#include "sdk/crypto_utils/commitment.h"
 
 #include <sodium.h>
 
 #include "common/encoding/base58.h"
-#include "sdk/keys/sodium_ready.h"
+#include "keys/sodium_ready.h"
 
 namespace veln::sdk::crypto_utils {
 

@@ -1,4 +1,4 @@
-#include "sdk/keys/nfkd.h"
+#include "keys/nfkd.h"
 
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/keys/internal_failure.h"
+#include "keys/internal_failure.h"
 
 namespace veln::keys {
 namespace {

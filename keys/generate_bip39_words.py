@@ -21,8 +21,8 @@ def main(source, output):
     if any(a >= b for a, b in zip(words, words[1:])):
         sys.exit(f"{source}: words are not in strictly ascending order")
     lines = [
-        "// Generated from data/bip39/english.txt by sdk/keys/generate_bip39_words.py.",
-        '#include "sdk/keys/bip39_words.h"',
+        "// Generated from data/bip39/english.txt by keys/generate_bip39_words.py.",
+        '#include "keys/bip39_words.h"',
         "",
         "namespace veln::keys {",
         "",

@@ -1,4 +1,4 @@
-#include "sdk/keys/bip39_words.h"
+#include "keys/bip39_words.h"
 
 #include <algorithm>
 

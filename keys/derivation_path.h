@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/result.h"
-#include "sdk/keys/key_derive_error.h"
-#include "sdk/keys/signature_scheme.h"
+#include "keys/key_derive_error.h"
+#include "keys/signature_scheme.h"
 
 namespace veln::keys {
 

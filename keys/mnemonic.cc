@@ -1,4 +1,4 @@
-#include "sdk/keys/mnemonic.h"
+#include "keys/mnemonic.h"
 
 #include <openssl/evp.h>
 #include <sodium.h>
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/keys/bip39_words.h"
-#include "sdk/keys/internal_failure.h"
-#include "sdk/keys/nfkd.h"
-#include "sdk/keys/sodium_ready.h"
+#include "keys/bip39_words.h"
+#include "keys/internal_failure.h"
+#include "keys/nfkd.h"
+#include "keys/sodium_ready.h"
 
 namespace veln::keys {
 namespace {

@@ -1,4 +1,4 @@
-#include "sdk/crypto/weights_cipher.h"
+#include "sdk/crypto_utils/weights_cipher.h"
 
 #include <openssl/evp.h>
 #include <sodium.h>
@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "sdk/keys/internal_failure.h"
-#include "sdk/keys/sodium_ready.h"
+#include "keys/internal_failure.h"
+#include "keys/sodium_ready.h"
 
 namespace veln::sdk::crypto_utils {
 namespace {

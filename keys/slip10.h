@@ -7,7 +7,7 @@
 #include <span>
 
 #include "common/secure_bytes.h"
-#include "sdk/keys/derivation_path.h"
+#include "keys/derivation_path.h"
 
 namespace veln::keys {
 

@@ -13,7 +13,7 @@
 
 #include "common/result.h"
 #include "common/secure_bytes.h"
-#include "sdk/keys/secret_text.h"
+#include "keys/secret_text.h"
 
 namespace veln::keys {
 

@@ -5,7 +5,7 @@
 
 #include <sodium.h>
 
-#include "sdk/keys/internal_failure.h"
+#include "keys/internal_failure.h"
 
 namespace veln::keys {
 

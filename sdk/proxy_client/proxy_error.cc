@@ -1,4 +1,4 @@
-#include "sdk/proxy/proxy_error.h"
+#include "sdk/proxy_client/proxy_error.h"
 
 namespace veln::sdk::proxy_client {
 

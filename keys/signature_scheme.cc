@@ -1,4 +1,4 @@
-#include "sdk/keys/signature_scheme.h"
+#include "keys/signature_scheme.h"
 
 namespace veln::keys {
 

@@ -1,12 +1,12 @@
-#include "sdk/keys/slip10.h"
+#include "keys/slip10.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <string_view>
 
-#include "sdk/keys/internal_failure.h"
-#include "sdk/keys/secret_text.h"
+#include "keys/internal_failure.h"
+#include "keys/secret_text.h"
 
 namespace veln::keys {
 namespace {
