@@ -1,4 +1,4 @@
-#include "types/crypto/generic_signature.h"
+#include "types/multisig/generic_signature.h"
 
 namespace veln::types {
 
