@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "rpc/api/status_code.h"
+#include "rpc/api/local_status.h"
 #include "rpc/transport/grpc/channel.h"
 
 namespace veln::rpc::api::rpc_client {
