@@ -4,6 +4,7 @@
 #include "common/result.h"
 #include "python/client_class.h"
 #include "python/keypair_class.h"
+#include "python/kit/entry_guard.h"
 #include "python/kit/module_add.h"
 #include "python/kit/py_error.h"
 #include "python/kit/python.h"
@@ -21,16 +22,18 @@ Status<PyError> veln_sdk(PyObject* module) {
 }
 
 int Execute(PyObject* module) {
-  if (!PyModule_Check(module)) {
-    PyErr_SetString(PyExc_TypeError, "veln_sdk can only be executed in a module object");
-    return -1;
-  }
-  Status<PyError> status = veln_sdk(module);
-  if (!status.ok()) {
-    std::move(status).error().Raise();
-    return -1;
-  }
-  return 0;
+  return Guarded([module] {
+    if (!PyModule_Check(module)) {
+      PyErr_SetString(PyExc_TypeError, "veln_sdk can only be executed in a module object");
+      return -1;
+    }
+    Status<PyError> status = veln_sdk(module);
+    if (!status.ok()) {
+      std::move(status).error().Raise();
+      return -1;
+    }
+    return 0;
+  });
 }
 
 PyModuleDef_Slot kSlots[] = {
