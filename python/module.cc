@@ -2,7 +2,7 @@
 // module-level functions and no per-module state. Importing it creates the two classes and nothing
 // else: no thread, no runtime, no connection, no environment read.
 #include "common/result.h"
-#include "python/client_class.h"
+#include "python/client/client_class.h"
 #include "python/keypair_class.h"
 #include "python/kit/entry_guard.h"
 #include "python/kit/module_add.h"
