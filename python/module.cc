@@ -2,6 +2,7 @@
 // module-level functions and no per-module state. Importing it creates the two classes and nothing
 // else: no thread, no runtime, no connection, no environment read.
 #include "common/result.h"
+#include "python/bridge/python_log_sink.h"
 #include "python/client/client_class.h"
 #include "python/keypair_class.h"
 #include "python/kit/entry_guard.h"
@@ -14,6 +15,7 @@ namespace {
 
 // The module body: the classes, VelnClient first. The first failure stops it.
 Status<PyError> veln_sdk(PyObject* module) {
+  InstallPythonLogSink();
   VELN_TRY(PyObject * client, VelnClientClass());
   VELN_CHECK(AddToModule(module, "VelnClient", client));
   VELN_TRY(PyObject * keypair, KeypairClass());

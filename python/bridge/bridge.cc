@@ -129,10 +129,12 @@ void Deliver(const Handover& to, const Outcome& outcome) {
   const InterpreterEntry entry;
   if (!entry.entered()) return;
   const InterpreterLock lock;
+  // Made in any case: a result that holds Python objects releases them here, under the lock.
+  PyResult result = outcome();
   const Ref cancelled = Cancelled(to.future.get());
   if (!cancelled) return PyErr_WriteUnraisable(to.future.get());
   if (cancelled.get() == Py_True) return;
-  HandOver(to, outcome());
+  HandOver(to, std::move(result));
 }
 
 runtime::Task<void> Run(runtime::Task<Outcome> operation, std::unique_ptr<Handover> to) {
