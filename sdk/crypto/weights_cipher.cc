@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "sdk/crypto/huge_pages.h"
 #include "sdk/crypto/parallel_parts.h"
 #include "sdk/keys/internal_failure.h"
 #include "sdk/keys/sodium_ready.h"
@@ -72,6 +73,7 @@ SecureBytes NewWeightsKey() {
 
 void ApplyWeightsKeystream(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                            WeightsKey key) {
+  if (output.data() != input.data()) AdviseHugePages(output);
   const std::size_t parts = std::min({UsableCpus(), kMaxParts, input.size() / kMinPartBytes});
   ApplyWeightsKeystreamInParts(input, output, key, std::max<std::size_t>(parts, 1));
 }

@@ -30,9 +30,10 @@ struct EncryptedWeights {
 // 32 fresh random bytes.
 SecureBytes NewWeightsKey();
 
-// Writes `input` XOR the keystream of `key` into `output`, which has the size of `input` (it may be
-// `input` itself, or fresh memory that is written once). Inputs of a few MiB and more are split
-// over the CPUs this thread may run on, at most a bounded number.
+// Writes `input` XOR the keystream of `key` into `output`, which has the size of `input`: `input`
+// itself, or memory that is written once, whole (a large one is given huge pages, see
+// huge_pages.h). Inputs of a few MiB and more are split over the CPUs this thread may run on, at
+// most a bounded number.
 void ApplyWeightsKeystream(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                            WeightsKey key);
 
