@@ -1,7 +1,9 @@
 #include "python/client/method_rows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,7 @@
 #include "python/kit/extract.h"
 #include "python/kit/method.h"
 #include "python/kit/new_value.h"
+#include "python/kit/unlocked.h"
 #include "python/model_manifest.h"
 #include "sdk/crypto_utils/commitment.h"
 #include "sdk/crypto_utils/weights_cipher.h"
@@ -26,18 +29,26 @@ crypto::WeightsKey AsWeightsKey(const SecureBytes& key) {
   return crypto::WeightsKey(key.data(), crypto::kWeightsKeyBytes);
 }
 
+// The keystream applied straight into a new bytes object, with the lock released for large inputs
+// (a bytes object's contents never change).
+PyResult ApplyKeystream(BytesView data, const SecureBytes& key) {
+  return NewBytesFilledBy(data.size(), [&](std::span<std::uint8_t> out) {
+    RunUnlockedIfLarge(data.size(),
+                       [&] { crypto::ApplyWeightsKeystream(data, out, AsWeightsKey(key)); });
+  });
+}
+
 PyResult EncryptWeights(const Arguments& args) {
   VELN_TRY(const BytesView data, Extract<BytesView>(args[0]));
-  std::optional<SecureBytes> key;
+  SecureBytes key;
   if (args[1].value != nullptr && args[1].value != Py_None) {
     VELN_TRY(key, WeightsKeyArgument(args[1].value));
+  } else {
+    key = crypto::NewWeightsKey();
   }
-  std::optional<crypto::WeightsKey> given;
-  if (key) given = AsWeightsKey(*key);
-  const crypto::EncryptedWeights encrypted = crypto::EncryptWeights(data, given);
-  VELN_TRY(Ref ciphertext, NewBytes(encrypted.ciphertext));
+  VELN_TRY(Ref ciphertext, ApplyKeystream(data, key));
   // The key is still a secret until its owner reveals it: the text copy is wiped too.
-  std::string key_text = Base58Encode(encrypted.key);
+  std::string key_text = Base58Encode(key);
   PyResult key_str = NewStr(key_text);
   Wipe(key_text.data(), key_text.size());
   VELN_TRY(Ref key_object, std::move(key_str));
@@ -47,12 +58,14 @@ PyResult EncryptWeights(const Arguments& args) {
 PyResult DecryptWeights(const Arguments& args) {
   VELN_TRY(const BytesView data, Extract<BytesView>(args[0]));
   VELN_TRY(const SecureBytes key, WeightsKeyArgument(args[1].value));
-  return NewBytes(crypto::DecryptWeights(data, AsWeightsKey(key)));
+  return ApplyKeystream(data, key);
 }
 
 PyResult Commitment(const Arguments& args) {
   VELN_TRY(const BytesView data, Extract<BytesView>(args[0]));
-  return NewStr(crypto::CommitmentBase58(data));
+  crypto::Digest32 digest;
+  RunUnlockedIfLarge(data.size(), [&] { digest = crypto::Commitment(data); });
+  return NewStr(Base58Encode(digest));
 }
 
 PyResult ModelManifest(const Arguments& args) {
