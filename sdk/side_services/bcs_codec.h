@@ -18,28 +18,29 @@
 #include <vector>
 
 #include "common/result.h"
-#include "rpc/api/local_status.h"
 #include "rpc/call/call.h"
+#include "rpc/transport/call_status.h"
 #include "types/bcs/decode.h"
 #include "types/bcs/encode.h"
 
 namespace veln::sdk::side_services {
 
 // The status of a body that could not be written or read.
-rpc::api::CallStatus CodecFailure(const types::bcs::Error& error);
+rpc::transport::CallStatus CodecFailure(const types::bcs::Error& error);
 
 template <class RequestRecord, class ResponseRecord>
 struct BcsCodec {
   using Request = RequestRecord;
   using Reply = ResponseRecord;
 
-  static Result<std::vector<std::uint8_t>, rpc::api::CallStatus> Encode(const Request& request) {
+  static Result<std::vector<std::uint8_t>, rpc::transport::CallStatus> Encode(
+      const Request& request) {
     auto body = types::bcs::Encode(request);
     if (!body.ok()) return Err(CodecFailure(body.error()));
     return std::move(body).value();
   }
 
-  static Result<std::optional<Reply>, rpc::api::CallStatus> Decode(
+  static Result<std::optional<Reply>, rpc::transport::CallStatus> Decode(
       std::span<const std::uint8_t> body) {
     auto response = types::bcs::Decode<Reply>(body);
     if (response.ok()) return std::optional<Reply>(std::move(response).value());
@@ -49,8 +50,8 @@ struct BcsCodec {
 
   // The reply side of a call (rpc/call/call.h): a failure is the codec's status alone, without the
   // reply's metadata.
-  static Result<std::optional<Reply>, rpc::api::CallStatus> Decode(
-      std::span<const std::uint8_t> body, const rpc::api::Metadata& /*metadata*/) {
+  static Result<std::optional<Reply>, rpc::transport::CallStatus> Decode(
+      std::span<const std::uint8_t> body, const rpc::transport::Metadata& /*metadata*/) {
     return Decode(body);
   }
 };

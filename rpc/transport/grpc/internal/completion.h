@@ -1,7 +1,7 @@
 // Completion<T>: the pending end of one asynchronous step whose result arrives on a gRPC thread.
 // It owns the awaiting coroutine's handler and keeps the handler's executor from running out of
 // work until the result is delivered; Deliver posts the result to that executor, where the handler
-// runs. Included only by the .cc files of runtime/grpc (it brings in Asio's heavy headers).
+// runs. Included only by the .cc files of rpc/transport/grpc (it brings in Asio's heavy headers).
 //
 // The initiation lambdas that make Completions inside co_await expressions capture only pointers
 // and references: g++ 12 can destroy a closure temporary of a co_await expression twice, which
@@ -19,7 +19,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 template <class T>
 class Completion {
@@ -62,4 +62,4 @@ class Completion {
   boost::asio::any_completion_handler<void(T)> handler_;
 };
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

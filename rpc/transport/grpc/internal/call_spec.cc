@@ -1,13 +1,9 @@
-#include "runtime/grpc/call_spec.h"
+#include "rpc/transport/grpc/internal/call_spec.h"
 
 #include <grpc/grpc.h>
 #include <grpc/slice.h>
 
-namespace veln::runtime::grpc {
-
-using rpc::transport::CallStatus;
-using rpc::transport::Metadata;
-using rpc::transport::StatusCode;
+namespace veln::rpc::transport::grpc::internal {
 
 namespace {
 
@@ -36,4 +32,4 @@ void PrepareContext(::grpc::ClientContext& context, const CallSpec& spec) {
   if (spec.timeout) context.set_deadline(std::chrono::system_clock::now() + *spec.timeout);
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

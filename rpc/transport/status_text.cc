@@ -1,8 +1,9 @@
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 
+#include "rpc/transport/status_code.h"
 #include "types/debug/writer.h"
 
-namespace veln::rpc::api {
+namespace veln::rpc::transport {
 
 std::string StatusText(const CallStatus& status) {
   std::string text;
@@ -28,4 +29,4 @@ std::string ServiceStatusText(const CallStatus& status) {
   return text;
 }
 
-}  // namespace veln::rpc::api
+}  // namespace veln::rpc::transport

@@ -11,12 +11,12 @@
 #include "common/result.h"
 #include "rpc/transport/transport_error.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 // Asks the channel to connect and waits until it is ready. Fails with kTransport when the attempt
 // fails (the channel reports a transient failure or shut down) or `timeout` passes first, and with
 // kCancelled when the awaiting coroutine is cancelled.
-boost::asio::awaitable<Status<rpc::transport::TransportError>> WaitUntilReady(
+boost::asio::awaitable<Status<TransportError>> WaitUntilReady(
     std::shared_ptr<::grpc::Channel> channel, std::optional<std::chrono::milliseconds> timeout);
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

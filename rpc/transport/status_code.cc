@@ -1,9 +1,9 @@
-#include "rpc/api/status_code.h"
+#include "rpc/transport/status_code.h"
 
 #include <array>
 #include <cstddef>
 
-namespace veln::rpc::api {
+namespace veln::rpc::transport {
 namespace {
 
 struct CodeTexts {
@@ -31,20 +31,20 @@ constexpr std::array<CodeTexts, 17> kCodes{{
     {"Unauthenticated", "The request does not have valid authentication credentials"},
 }};
 
-// A value cast into Code from outside 0 to 16 reads as Unknown rather than past the table.
-const CodeTexts& TextsOf(Code code) {
+// A value cast into StatusCode from outside 0 to 16 reads as Unknown rather than past the table.
+const CodeTexts& TextsOf(StatusCode code) {
   return kCodes[static_cast<std::size_t>(CodeFromValue(static_cast<std::int64_t>(code)))];
 }
 
 }  // namespace
 
-Code CodeFromValue(std::int64_t value) {
-  if (value < 0 || value >= static_cast<std::int64_t>(kCodes.size())) return Code::kUnknown;
-  return static_cast<Code>(value);
+StatusCode CodeFromValue(std::int64_t value) {
+  if (value < 0 || value >= static_cast<std::int64_t>(kCodes.size())) return StatusCode::kUnknown;
+  return static_cast<StatusCode>(value);
 }
 
-std::string_view CodeName(Code code) { return TextsOf(code).name; }
+std::string_view CodeName(StatusCode code) { return TextsOf(code).name; }
 
-std::string_view CodeDescription(Code code) { return TextsOf(code).description; }
+std::string_view CodeDescription(StatusCode code) { return TextsOf(code).description; }
 
-}  // namespace veln::rpc::api
+}  // namespace veln::rpc::transport

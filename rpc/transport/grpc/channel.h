@@ -1,5 +1,6 @@
 // gRPC channels to the full node and the side services (faucet, scoring, admin), as transports for
-// the service stubs (rpc/transport/transport.h). gRPC itself stays inside runtime/grpc/*.cc.
+// the service stubs (rpc/transport/transport.h). gRPC itself stays inside the .cc files
+// of rpc/transport/grpc/.
 //
 // A channel is opened from a URL: "https" (in any letter case) gives TLS that trusts only the
 // root certificates compiled into the library (runtime/tls/root_certificates.h), never the environment
@@ -23,7 +24,7 @@
 #include "rpc/transport/transport.h"
 #include "rpc/transport/transport_error.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc {
 
 struct ChannelOptions {
   // Interval of HTTP/2 keep-alive pings while calls are open; gRPC's default (none) when absent.
@@ -32,18 +33,18 @@ struct ChannelOptions {
   // when absent.
   std::optional<std::chrono::milliseconds> connect_timeout;
   // Headers added to every call.
-  rpc::transport::Metadata extra_headers;
+  Metadata extra_headers;
 };
 
 // The full node's settings: keep-alive pings every 5 s, connection attempts limited to 5 s.
 ChannelOptions FullNodeChannelOptions();
 
 // Opens a channel to `url`. Fails with kInvalidUri when the URL does not parse or names no host.
-Result<std::shared_ptr<rpc::transport::Transport>, rpc::transport::TransportError> OpenChannel(
+Result<std::shared_ptr<Transport>, TransportError> OpenChannel(
     std::string_view url, ChannelOptions options);
 
 // The same with TLS trusting `pem_root_certs` (PEM certificates) instead of the compiled-in roots.
-Result<std::shared_ptr<rpc::transport::Transport>, rpc::transport::TransportError>
+Result<std::shared_ptr<Transport>, TransportError>
 OpenChannelTrusting(std::string_view url, ChannelOptions options, std::string_view pem_root_certs);
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc

@@ -11,21 +11,21 @@
 
 #include "rpc/transport/call_status.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 struct CallSpec {
   std::string path;
-  rpc::transport::Bytes request;
-  rpc::transport::Metadata metadata;  // extra headers already merged
+  Bytes request;
+  Metadata metadata;  // extra headers already merged
   std::optional<std::chrono::milliseconds> timeout;
   std::size_t max_reply_bytes;
 };
 
 // The failure for metadata gRPC cannot send (an illegal name, or a non-"-bin" value that is not
 // printable ASCII); gRPC would abort the process on it, so such a call is never started.
-std::optional<rpc::transport::CallStatus> CheckMetadata(const rpc::transport::Metadata& metadata);
+std::optional<CallStatus> CheckMetadata(const Metadata& metadata);
 
 // Puts the metadata and the deadline of `spec` into `context`.
 void PrepareContext(::grpc::ClientContext& context, const CallSpec& spec);
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

@@ -6,13 +6,13 @@
 
 #include "common/result.h"
 #include "rpc/transport/transport.h"
-#include "runtime/grpc/call_spec.h"
+#include "rpc/transport/grpc/internal/call_spec.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 // Starts the call on `stub` (used only while starting) and completes on the awaiting coroutine's
 // executor. Cancelling the coroutine cancels the call.
-boost::asio::awaitable<Result<rpc::transport::UnaryReply, rpc::transport::CallStatus>> CallUnary(
+boost::asio::awaitable<Result<UnaryReply, CallStatus>> CallUnary(
     ::grpc::GenericStub& stub, CallSpec spec);
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

@@ -7,13 +7,13 @@
 
 #include "rpc/transport/call_status.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 // The response headers (only when they were received) followed by the trailers.
-rpc::transport::Metadata ResponseMetadata(const ::grpc::ClientContext& context,
+Metadata ResponseMetadata(const ::grpc::ClientContext& context,
                                           bool headers_received);
 
-rpc::transport::CallStatus FromGrpc(const ::grpc::Status& status,
-                                    rpc::transport::Metadata metadata);
+CallStatus FromGrpc(const ::grpc::Status& status,
+                                    Metadata metadata);
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

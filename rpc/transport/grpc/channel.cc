@@ -1,4 +1,4 @@
-#include "runtime/grpc/channel.h"
+#include "rpc/transport/grpc/channel.h"
 
 #include <chrono>
 #include <memory>
@@ -13,25 +13,26 @@
 #include <grpcpp/support/channel_arguments.h>
 
 #include "rpc/transport/metadata.h"
-#include "runtime/grpc/byte_buffer.h"
-#include "runtime/grpc/call_spec.h"
-#include "runtime/grpc/channel_target.h"
-#include "runtime/grpc/connectivity.h"
-#include "runtime/grpc/log_routing.h"
-#include "runtime/grpc/stream_call.h"
-#include "runtime/grpc/unary_call.h"
+#include "rpc/transport/grpc/internal/byte_buffer.h"
+#include "rpc/transport/grpc/internal/call_spec.h"
+#include "rpc/transport/grpc/internal/channel_target.h"
+#include "rpc/transport/grpc/internal/connectivity.h"
+#include "rpc/transport/grpc/internal/log_routing.h"
+#include "rpc/transport/grpc/internal/stream_call.h"
+#include "rpc/transport/grpc/internal/unary_call.h"
 #include "runtime/tls/root_certificates.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc {
 
-using rpc::transport::Bytes;
-using rpc::transport::CallOptions;
-using rpc::transport::CallStatus;
-using rpc::transport::Metadata;
-using rpc::transport::ReplyStream;
-using rpc::transport::Transport;
-using rpc::transport::TransportError;
-using rpc::transport::UnaryReply;
+using internal::CallServerStream;
+using internal::CallSpec;
+using internal::CallUnary;
+using internal::ChannelTarget;
+using internal::CheckMetadata;
+using internal::RouteGrpcLogs;
+using internal::TargetFor;
+using internal::ToByteBuffer;
+using internal::WaitUntilReady;
 
 namespace {
 
@@ -102,7 +103,7 @@ class GrpcChannel final : public Transport {
  private:
   CallSpec Spec(std::string path, Bytes request, CallOptions options) const {
     return CallSpec{std::move(path), std::move(request),
-                    rpc::transport::MergeHeaders(std::move(options.metadata), extra_headers_),
+                    MergeHeaders(std::move(options.metadata), extra_headers_),
                     options.timeout, options.max_reply_bytes};
   }
 
@@ -162,4 +163,4 @@ Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(
       std::make_shared<GrpcChannel>(std::move(channel), std::move(options.extra_headers)));
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc

@@ -1,13 +1,11 @@
-#include "runtime/grpc/channel_target.h"
+#include "rpc/transport/grpc/internal/channel_target.h"
 
 #include <cstdint>
 #include <optional>
 
 #include "url/url.h"
 
-namespace veln::runtime::grpc {
-
-using rpc::transport::TransportError;
+namespace veln::rpc::transport::grpc::internal {
 
 Result<ChannelTarget, TransportError> TargetFor(std::string_view url) {
   Result<veln::url::Url, veln::url::ParseError> parsed = veln::url::Parse(url);
@@ -25,4 +23,4 @@ Result<ChannelTarget, TransportError> TargetFor(std::string_view url) {
   return ChannelTarget{"dns:///" + std::string(*host) + ":" + std::to_string(port), tls};
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

@@ -2,9 +2,9 @@
 // standard error. gRPC's DEBUG, INFO and ERROR become the facade's levels of the same names.
 #pragma once
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 // Installs the routing; idempotent and thread-safe. Called before the library first uses gRPC.
 void RouteGrpcLogs();
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

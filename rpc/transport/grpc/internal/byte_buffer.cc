@@ -1,18 +1,18 @@
-#include "runtime/grpc/byte_buffer.h"
+#include "rpc/transport/grpc/internal/byte_buffer.h"
 
 #include <vector>
 
 #include <grpcpp/support/slice.h>
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
-::grpc::ByteBuffer ToByteBuffer(const rpc::transport::Bytes& bytes) {
+::grpc::ByteBuffer ToByteBuffer(const Bytes& bytes) {
   ::grpc::Slice slice(bytes.data(), bytes.size());
   return ::grpc::ByteBuffer(&slice, 1);
 }
 
-rpc::transport::Bytes ToBytes(const ::grpc::ByteBuffer& buffer) {
-  rpc::transport::Bytes bytes;
+Bytes ToBytes(const ::grpc::ByteBuffer& buffer) {
+  Bytes bytes;
   std::vector<::grpc::Slice> slices;
   if (!buffer.Valid() || !buffer.Dump(&slices).ok()) return bytes;
   bytes.reserve(buffer.Length());
@@ -22,4 +22,4 @@ rpc::transport::Bytes ToBytes(const ::grpc::ByteBuffer& buffer) {
   return bytes;
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

@@ -7,18 +7,15 @@
 
 #include "rpc/transport/call_status.h"
 
-namespace veln::rpc::api {
-
-// The transport's status codes; this layer adds their names and descriptions.
-using Code = transport::StatusCode;
+namespace veln::rpc::transport {
 
 // The code of a wire value; a value outside 0 to 16 is Unknown, as gRPC reads it.
-Code CodeFromValue(std::int64_t value);
+StatusCode CodeFromValue(std::int64_t value);
 
 // "NotFound", "InvalidArgument", ...
-std::string_view CodeName(Code code);
+std::string_view CodeName(StatusCode code);
 
 // "Some requested entity was not found", ...
-std::string_view CodeDescription(Code code);
+std::string_view CodeDescription(StatusCode code);
 
-}  // namespace veln::rpc::api
+}  // namespace veln::rpc::transport

@@ -13,12 +13,12 @@
 
 #include <string>
 
-#include "rpc/api/local_status.h"
+#include "rpc/transport/call_status.h"
 
-namespace veln::rpc::api {
+namespace veln::rpc::transport {
 
 std::string StatusText(const CallStatus& status);
 
 std::string ServiceStatusText(const CallStatus& status);
 
-}  // namespace veln::rpc::api
+}  // namespace veln::rpc::transport

@@ -7,13 +7,13 @@
 #include "common/result.h"
 #include "rpc/transport/transport_error.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 struct ChannelTarget {
   std::string address;  // gRPC target, "dns:///host:port"
   bool tls = false;
 };
 
-Result<ChannelTarget, rpc::transport::TransportError> TargetFor(std::string_view url);
+Result<ChannelTarget, TransportError> TargetFor(std::string_view url);
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

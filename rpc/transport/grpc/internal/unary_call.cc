@@ -1,4 +1,4 @@
-#include "runtime/grpc/unary_call.h"
+#include "rpc/transport/grpc/internal/unary_call.h"
 
 #include <atomic>
 #include <memory>
@@ -10,16 +10,12 @@
 #include <grpcpp/support/client_callback.h>
 
 #include "rpc/transport/reply_status.h"
-#include "runtime/grpc/byte_buffer.h"
-#include "runtime/grpc/call_status.h"
-#include "runtime/grpc/completion.h"
+#include "rpc/transport/grpc/internal/byte_buffer.h"
+#include "rpc/transport/grpc/internal/call_status.h"
+#include "rpc/transport/grpc/internal/completion.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
-using rpc::transport::CallStatus;
-using rpc::transport::MissingResponseMessage;
-using rpc::transport::ReplyTooLarge;
-using rpc::transport::UnaryReply;
 using UnaryResult = Result<UnaryReply, CallStatus>;
 
 namespace {
@@ -54,7 +50,7 @@ class UnaryCall final : public ::grpc::ClientUnaryReactor {
 
  private:
   UnaryResult Outcome(const ::grpc::Status& status) const {
-    rpc::transport::Metadata metadata = ResponseMetadata(context_, headers_received_);
+    Metadata metadata = ResponseMetadata(context_, headers_received_);
     if (!status.ok()) return Err(FromGrpc(status, std::move(metadata)));
     if (!reply_.Valid()) return Err(MissingResponseMessage(std::move(metadata)));
     if (reply_.Length() > spec_.max_reply_bytes) {
@@ -84,4 +80,4 @@ boost::asio::awaitable<UnaryResult> CallUnary(::grpc::GenericStub& stub, CallSpe
       boost::asio::use_awaitable);
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

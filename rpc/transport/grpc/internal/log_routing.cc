@@ -1,4 +1,4 @@
-#include "runtime/grpc/log_routing.h"
+#include "rpc/transport/grpc/internal/log_routing.h"
 
 #include <mutex>
 #include <string>
@@ -7,9 +7,11 @@
 
 #include "runtime/log.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 namespace {
+
+using runtime::Level;
 
 Level LevelOf(gpr_log_severity severity) {
   switch (severity) {
@@ -24,7 +26,7 @@ Level LevelOf(gpr_log_severity severity) {
 }
 
 void Forward(gpr_log_func_args* args) {
-  Log(LevelOf(args->severity), "grpc", [args] { return std::string(args->message); });
+  runtime::Log(LevelOf(args->severity), "grpc", [args] { return std::string(args->message); });
 }
 
 }  // namespace
@@ -34,4 +36,4 @@ void RouteGrpcLogs() {
   std::call_once(installed, [] { gpr_set_log_function(&Forward); });
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

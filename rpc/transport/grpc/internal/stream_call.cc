@@ -1,4 +1,4 @@
-#include "runtime/grpc/stream_call.h"
+#include "rpc/transport/grpc/internal/stream_call.h"
 
 #include <mutex>
 #include <optional>
@@ -9,16 +9,12 @@
 #include <grpcpp/support/client_callback.h>
 
 #include "rpc/transport/reply_status.h"
-#include "runtime/grpc/byte_buffer.h"
-#include "runtime/grpc/call_status.h"
-#include "runtime/grpc/completion.h"
+#include "rpc/transport/grpc/internal/byte_buffer.h"
+#include "rpc/transport/grpc/internal/call_status.h"
+#include "rpc/transport/grpc/internal/completion.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
-using rpc::transport::Bytes;
-using rpc::transport::CallStatus;
-using rpc::transport::ReplyTooLarge;
-using rpc::transport::ReplyStream;
 using StartResult = Result<std::unique_ptr<ReplyStream>, CallStatus>;
 using Started = Status<CallStatus>;
 using NextResult = Result<std::optional<Bytes>, CallStatus>;
@@ -141,7 +137,7 @@ class StreamCall final : public ::grpc::ClientBidiReactor<::grpc::ByteBuffer, ::
   };
 
   NextResult End(const ::grpc::Status& status) const {
-    rpc::transport::Metadata metadata = ResponseMetadata(context_, headers_received_);
+    Metadata metadata = ResponseMetadata(context_, headers_received_);
     if (too_large_) return Err(ReplyTooLarge(*too_large_, spec_.max_reply_bytes, std::move(metadata)));
     if (!status.ok()) return Err(FromGrpc(status, std::move(metadata)));
     return std::optional<Bytes>();
@@ -193,4 +189,4 @@ boost::asio::awaitable<StartResult> CallServerStream(::grpc::GenericStub& stub, 
   co_return std::unique_ptr<ReplyStream>(std::make_unique<StreamReader>(std::move(call)));
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

@@ -8,15 +8,15 @@
 
 #include "common/result.h"
 #include "rpc/transport/transport.h"
-#include "runtime/grpc/call_spec.h"
+#include "rpc/transport/grpc/internal/call_spec.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc::internal {
 
 // Starts the call on `stub` (used only while starting) and completes once the response headers
 // have arrived, or with the status of a call that ended before. Cancelling the coroutine that
 // awaits the start or a Next() cancels the call.
 boost::asio::awaitable<
-    Result<std::unique_ptr<rpc::transport::ReplyStream>, rpc::transport::CallStatus>>
+    Result<std::unique_ptr<ReplyStream>, CallStatus>>
 CallServerStream(::grpc::GenericStub& stub, CallSpec spec);
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

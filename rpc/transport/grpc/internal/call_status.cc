@@ -1,14 +1,9 @@
-#include "runtime/grpc/call_status.h"
+#include "rpc/transport/grpc/internal/call_status.h"
 
 #include <string>
 #include <utility>
 
-namespace veln::runtime::grpc {
-
-using rpc::transport::Bytes;
-using rpc::transport::CallStatus;
-using rpc::transport::Metadata;
-using rpc::transport::StatusCode;
+namespace veln::rpc::transport::grpc::internal {
 
 namespace {
 
@@ -36,4 +31,4 @@ CallStatus FromGrpc(const ::grpc::Status& status, Metadata metadata) {
                     .metadata = std::move(metadata)};
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal

@@ -1,4 +1,4 @@
-#include "runtime/grpc/connectivity.h"
+#include "rpc/transport/grpc/internal/connectivity.h"
 
 #include <algorithm>
 #include <mutex>
@@ -9,11 +9,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <grpcpp/completion_queue.h>
 
-#include "runtime/grpc/completion.h"
+#include "rpc/transport/grpc/internal/completion.h"
 
-namespace veln::runtime::grpc {
-
-using rpc::transport::TransportError;
+namespace veln::rpc::transport::grpc::internal {
 
 namespace {
 
@@ -95,4 +93,4 @@ boost::asio::awaitable<Status<TransportError>> WaitUntilReady(
   }
 }
 
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc::internal
