@@ -26,9 +26,8 @@ ConnectServiceChannel(std::string url);
 template <class Client>
 boost::asio::awaitable<Result<Client, rpc::transport::TransportError>> ConnectClient(
     std::string url) {
-  auto channel = co_await ConnectServiceChannel(std::move(url));
-  if (!channel.ok()) co_return Err(std::move(channel).error());
-  co_return Client(std::move(channel).value());
+  VELN_CO_TRY(auto channel, co_await ConnectServiceChannel(std::move(url)));
+  co_return Client(std::move(channel));
 }
 
 }  // namespace veln::sdk::side_services
