@@ -8,7 +8,9 @@
 // scheme gives plain-text HTTP/2. The port is the URL's, else 443 for https and 80 otherwise. A
 // text without a scheme that is an authority alone ("host:port", "[v6]:port") gives plain-text
 // HTTP/2 to it. Opening performs no I/O: the channel connects on its first call (or on Connect)
-// and reconnects on a later call after a failure. No proxy is used.
+// and reconnects on a later call after a failure: Connect on a channel whose last connection
+// attempt failed makes one fresh attempt at once (gRPC would wait out its reconnect back-off, up
+// to two minutes), and only that attempt's failure fails it. No proxy is used.
 //
 // The channel's extra headers are merged into the metadata of every call
 // (rpc/transport/metadata.h). Reply messages are limited per call (CallOptions::max_reply_bytes).
