@@ -12,6 +12,7 @@
 
 #include "rpc/transport/transport.h"
 #include "rpc/transport/grpc/channel.h"
+#include "rpc/transport/status_text.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
 
@@ -22,6 +23,8 @@ namespace asio = boost::asio;
 using tests::EchoServer;
 using tests::RunToEnd;
 using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -88,6 +91,8 @@ TEST_F(CallsTest, ErrorStatusCarriesCodeMessageAndBinaryDetails) {
   EXPECT_EQ(reply.error().code, StatusCode::kNotFound);
   EXPECT_EQ(reply.error().message, "missing (here)");
   EXPECT_EQ(S(reply.error().details), details);
+  // The status text shows the details once, as the details.
+  EXPECT_THAT(StatusText(reply.error()), Not(HasSubstr("grpc-status-details-bin")));
 }
 
 TEST_F(CallsTest, ReplyWithoutMessageIsMissingResponseMessage) {

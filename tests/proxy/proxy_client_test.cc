@@ -19,11 +19,11 @@
 #include "runtime/log.h"
 #include "sdk/proxy_client/blob_paths.h"
 #include "tests/proxy/test_server.h"
+#include "tests/support/held_port.h"
 
 namespace veln::sdk::proxy_client {
 namespace {
 
-using proxy_testing::RefusingPort;
 using proxy_testing::ScopedEnv;
 using proxy_testing::SilentListener;
 using proxy_testing::TestServer;
@@ -236,7 +236,8 @@ TEST_F(ProxyClientTest, ASilentServerTripsTheRequestTimeOut) {
 }
 
 TEST_F(ProxyClientTest, ARefusedConnectionIsANetworkError) {
-  const std::string base = "http://127.0.0.1:" + std::to_string(RefusingPort());
+  const tests::HeldPort refusing;
+  const std::string base = refusing.url();
   const std::string text = FailureText(ClientOf(base).fetch_with_retry("/model/1"));
   EXPECT_THAT(text, StartsWith("All 1 validators failed, last error: Network error: "));
   EXPECT_THAT(text, HasSubstr("onnect"));
@@ -270,6 +271,7 @@ TEST(ProxyClientZstdTest, ZstdBodiesAreDecoded) {
 
 // Only http and https are fetched; curl refuses the rest before it connects anywhere.
 TEST(ProxyClientSchemeTest, OtherSchemesAreRefusedWithoutARequest) {
+  const tests::HeldPort refusing;
   SilentListener listener;
   const std::string port = std::to_string(listener.port());
   for (const std::string& base :
@@ -282,7 +284,7 @@ TEST(ProxyClientSchemeTest, OtherSchemesAreRefusedWithoutARequest) {
   }
   // An absolute URL as the path changes the scheme too, and is refused the same way.
   const std::string text =
-      FailureText(ClientOf("http://127.0.0.1:" + std::to_string(RefusingPort()))
+      FailureText(ClientOf(refusing.url())
                       .fetch_with_retry("ftp://127.0.0.1:" + port + "/x"));
   EXPECT_THAT(text, HasSubstr("rotocol"));
   EXPECT_FALSE(listener.WasConnected());
@@ -314,8 +316,9 @@ TEST_F(ProxyClientTest, HttpsAgainstAPlainTextServerFails) {
 }
 
 TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
+  const tests::HeldPort refusing;
   const std::string good = server_->http_base();
-  const std::string refused = "http://127.0.0.1:" + std::to_string(RefusingPort());
+  const std::string refused = refusing.url();
   const ProxyClient client =
       ClientOf({ProxyEndpoint{UrlOf(refused), KeyOf(1)}, ProxyEndpoint{UrlOf(good), KeyOf(2)}});
   std::set<std::size_t> warnings_seen;
@@ -341,8 +344,9 @@ TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
 }
 
 TEST_F(ProxyClientTest, WhenAllFailOnlyTheLastErrorSurvives) {
+  const tests::HeldPort refusing;
   const std::string missing = server_->http_base() + "/status/404";
-  const std::string refused = "http://127.0.0.1:" + std::to_string(RefusingPort());
+  const std::string refused = refusing.url();
   const ProxyClient client =
       ClientOf({ProxyEndpoint{UrlOf(missing), KeyOf(1)}, ProxyEndpoint{UrlOf(refused), KeyOf(2)}});
   std::set<std::string> first_tried;
