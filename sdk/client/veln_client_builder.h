@@ -40,6 +40,10 @@ class VelnClientBuilder {
   runtime::Task<Result<VelnClient, error::Error>> build(std::string node_url) const;
 
  private:
+  // The body of build, on its own copy of the settings.
+  static runtime::Task<Result<VelnClient, error::Error>> Build(VelnClientBuilder builder,
+                                                               std::string node_url);
+
   std::optional<std::string> faucet_url_;
   std::optional<std::string> scoring_url_;
   std::optional<std::string> admin_url_;
