@@ -1,13 +1,13 @@
 #include "rpc/api/execute_and_wait_error.h"
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 
 namespace veln::rpc::api::rpc_client::transaction_execution {
 namespace {
 
 struct Text {
   std::string operator()(const ExecuteAndWaitError::RpcFailure& e) const {
-    return "RPC error: " + StatusText(e.status);
+    return "RPC error: " + transport::StatusText(e.status);
   }
   std::string operator()(const ExecuteAndWaitError::MissingTransaction&) const {
     return "Request is missing the required transaction field";
@@ -19,7 +19,8 @@ struct Text {
     return "Transaction executed but checkpoint wait timed out";
   }
   std::string operator()(const ExecuteAndWaitError::CheckpointStreamFailure& e) const {
-    return "Transaction executed but checkpoint stream had an error: " + StatusText(e.status);
+    return "Transaction executed but checkpoint stream had an error: " +
+           transport::StatusText(e.status);
   }
 };
 

@@ -7,8 +7,9 @@
 //   CheckpointTimeout       Transaction executed but checkpoint wait timed out
 //   CheckpointStreamFailure Transaction executed but checkpoint stream had an error: {status text}
 //
-// The status texts are rpc::api::StatusText. The last two mean the node accepted and executed the
-// transaction; they carry its execution response (message and metadata) for that reason.
+// The status texts are rpc::transport::StatusText. The last two mean the node accepted and
+// executed the transaction; they carry its execution response (message and metadata) for that
+// reason.
 #pragma once
 
 #include <cstddef>

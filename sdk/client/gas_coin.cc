@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 #include "sdk/client/veln_client.h"
 
 namespace veln::sdk {
@@ -38,7 +38,7 @@ VelnClient::build_transaction_data_excluding(types::VelnAddress sender, types::T
   for (;;) {
     std::optional<Result<types::Object, CallStatus>> item = co_await coins->Next();
     if (!item) break;
-    if (!item->ok()) co_return Err(error::Error::Data{rpc::api::StatusText(item->error())});
+    if (!item->ok()) co_return Err(error::Error::Data{rpc::transport::StatusText(item->error())});
     const types::Object& coin = item->value();
     if (!excluded.empty() && excluded.contains(coin->id())) continue;
     // An object that is not readable as a coin counts as an empty one.

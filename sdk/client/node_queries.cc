@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "rpc/api/status_code.h"
+#include "rpc/api/local_status.h"
 #include "rpc/utils/field_mask_util.h"
 #include "rpc/utils/system_state_conversion.h"
 #include "sdk/client/veln_client.h"

@@ -2,7 +2,7 @@
 // failed call is shown in the side services' own status text form. Nothing is retried.
 #include <utility>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 #include "runtime/lock_guard.h"
 #include "sdk/client/veln_client.h"
 
@@ -17,7 +17,7 @@ error::Error NotConfigured(const char* which) {
 }
 
 error::Error GrpcError(const CallStatus& status) {
-  return error::Error::Grpc{rpc::api::ServiceStatusText(status)};
+  return error::Error::Grpc{rpc::transport::ServiceStatusText(status)};
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 
 #include "rpc/api/execute_transaction_result.h"
 #include "rpc/api/local_status.h"
-#include "rpc/api/status_code.h"
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 #include "rpc/api/transaction_execution.h"
 #include "rpc/utils/field_mask_util.h"
 #include "rpc/utils/transaction_merge.h"
@@ -85,7 +84,7 @@ runtime::Task<Result<types::TransactionEffects, error::Error>> VelnClient::sign_
   const types::SignedTransaction signed_transaction = signer.sign_transaction(std::move(data));
   Result<ExecuteTransactionResult, CallStatus> executed =
       co_await ExecuteUnderLock(*this, signed_transaction, label);
-  if (!executed.ok()) co_return Err(error::Error::Grpc{rpc::api::StatusText(executed.error())});
+  if (!executed.ok()) co_return Err(error::Error::Grpc{rpc::transport::StatusText(executed.error())});
   types::TransactionEffects& effects = executed.value().effects;
   const types::ExecutionStatus& status = std::get<0>(effects.value).value.status;
   if (!std::holds_alternative<types::ExecutionSuccess>(status.value)) {

@@ -161,7 +161,7 @@ class VelnClient {
 
   // The scoring service's whole ScoreResponse. Without a scoring client: "Service not configured:
   // No scoring_url was provided when creating VelnClient". A failed call: "gRPC error: " and the
-  // status in the side-service text form (rpc::api::ServiceStatusText).
+  // status in the side-service text form (rpc::transport::ServiceStatusText).
   runtime::Task<Result<scoring::ScoreResponse, error::Error>> score(
       scoring::ScoreRequest request) const;
   // The scoring service's `healthy` flag; errors as for score.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 #include "sdk/side_services/guarded_client.h"
 
 namespace veln::sdk {
@@ -52,7 +52,7 @@ runtime::Task<Result<VelnClient, error::Error>> VelnClientBuilder::build(std::st
 runtime::Task<Result<VelnClient, error::Error>> VelnClientBuilder::Build(VelnClientBuilder builder,
                                                                          std::string node_url) {
   auto node = rpc::api::client::Client::New(node_url);
-  if (!node.ok()) co_return Err(InitFailure(rpc::api::StatusText(node.error())));
+  if (!node.ok()) co_return Err(InitFailure(rpc::transport::StatusText(node.error())));
   VelnClientParts parts{.node = std::move(node).value(),
                         .faucet = nullptr,
                         .scoring = nullptr,
