@@ -15,8 +15,8 @@
 #include "python/kit/new_value.h"
 #include "python/kit/static_class.h"
 #include "python/model_manifest.h"
-#include "sdk/crypto/commitment.h"
-#include "sdk/crypto/weights_cipher.h"
+#include "sdk/crypto_utils/commitment.h"
+#include "sdk/crypto_utils/weights_cipher.h"
 
 namespace veln::py {
 namespace {

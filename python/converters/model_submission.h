@@ -1,5 +1,5 @@
 // What the model-market methods compute on the caller's thread before anything is sent: manifests
-// with normalised URLs, Blake2b-256 commitments (sdk/crypto/commitment.h), decryption keys and
+// with normalised URLs, Blake2b-256 commitments (sdk/crypto_utils/commitment.h), decryption keys and
 // tensors. Each step runs in the methods' fixed order and the first failure is the error, with the
 // text the caller sees as a ValueError. The network supplies the rest (architecture version,
 // default stake, bond coin) when the operation runs.

@@ -6,7 +6,7 @@
 
 #include "python/converters/base58_32.h"
 #include "python/converters/byte_sequence.h"
-#include "sdk/crypto/weights_cipher.h"
+#include "sdk/crypto_utils/weights_cipher.h"
 
 namespace veln::py {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/encoding/base58.h"
-#include "sdk/crypto/commitment.h"
-#include "sdk/crypto/weights_cipher.h"
+#include "sdk/crypto_utils/commitment.h"
+#include "sdk/crypto_utils/weights_cipher.h"
 #include "tests/keys/oracle_client.h"
 
 namespace veln::sdk::crypto_utils {
