@@ -104,15 +104,18 @@ PyResult UpdateValidatorMetadata(const Arguments& args) {
 }
 
 PyResult ReportValidator(const Arguments& args) {
-  return Report(ReadAddress(args), [](const auto& signer, const auto& a) { return Tuple(signer, a); });
+  return Report(ReadAddress(args),
+                [](const auto& signer, const auto& a) { return Tuple(signer, a); });
 }
 
 PyResult ClaimRewards(const Arguments& args) {
-  return Report(ReadObjectId(args), [](const auto& signer, const auto& a) { return Tuple(signer, a); });
+  return Report(ReadObjectId(args),
+                [](const auto& signer, const auto& a) { return Tuple(signer, a); });
 }
 
 PyResult SetRate(const Arguments& args) {
-  return Report(ReadRate(args), [](const auto& signer, std::uint64_t a) { return Tuple(signer, a); });
+  return Report(ReadRate(args),
+                [](const auto& signer, std::uint64_t a) { return Tuple(signer, a); });
 }
 
 PyResult SetModelRate(const Arguments& args) {
@@ -218,12 +221,17 @@ int Execute(PyObject* module) {
 
 PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(&Execute)}, {0, nullptr}};
 
-PyModuleDef kDefinition = {PyModuleDef_HEAD_INIT, "veln_sdk_txargs_testmod", nullptr, 0, nullptr,
-                           kSlots, nullptr, nullptr, nullptr};
+PyModuleDef kDefinition = {PyModuleDef_HEAD_INIT,
+                           "veln_sdk_txargs_testmod",
+                           nullptr,
+                           0,
+                           nullptr,
+                           kSlots,
+                           nullptr,
+                           nullptr,
+                           nullptr};
 
 }  // namespace
 }  // namespace veln::py
 
-PyMODINIT_FUNC PyInit_veln_sdk_txargs_testmod() {
-  return PyModuleDef_Init(&veln::py::kDefinition);
-}
+PyMODINIT_FUNC PyInit_veln_sdk_txargs_testmod() { return PyModuleDef_Init(&veln::py::kDefinition); }
