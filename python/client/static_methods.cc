@@ -1,7 +1,9 @@
-#include "python/client_class.h"
+#include "python/client/method_rows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,7 @@
 #include "python/kit/extract.h"
 #include "python/kit/method.h"
 #include "python/kit/new_value.h"
-#include "python/kit/static_class.h"
+#include "python/kit/unlocked.h"
 #include "python/model_manifest.h"
 #include "sdk/crypto_utils/commitment.h"
 #include "sdk/crypto_utils/weights_cipher.h"
@@ -27,18 +29,26 @@ crypto::WeightsKey AsWeightsKey(const SecureBytes& key) {
   return crypto::WeightsKey(key.data(), crypto::kWeightsKeyBytes);
 }
 
+// The keystream applied straight into a new bytes object, with the lock released for large inputs
+// (a bytes object's contents never change).
+PyResult ApplyKeystream(BytesView data, const SecureBytes& key) {
+  return NewBytesFilledBy(data.size(), [&](std::span<std::uint8_t> out) {
+    RunUnlockedIfLarge(data.size(),
+                       [&] { crypto::ApplyWeightsKeystream(data, out, AsWeightsKey(key)); });
+  });
+}
+
 PyResult EncryptWeights(const Arguments& args) {
   VELN_TRY(const BytesView data, Extract<BytesView>(args[0]));
-  std::optional<SecureBytes> key;
+  SecureBytes key;
   if (args[1].value != nullptr && args[1].value != Py_None) {
     VELN_TRY(key, WeightsKeyArgument(args[1].value));
+  } else {
+    key = crypto::NewWeightsKey();
   }
-  std::optional<crypto::WeightsKey> given;
-  if (key) given = AsWeightsKey(*key);
-  const crypto::EncryptedWeights encrypted = crypto::EncryptWeights(data, given);
-  VELN_TRY(Ref ciphertext, NewBytes(encrypted.ciphertext));
+  VELN_TRY(Ref ciphertext, ApplyKeystream(data, key));
   // The key is still a secret until its owner reveals it: the text copy is wiped too.
-  std::string key_text = Base58Encode(encrypted.key);
+  std::string key_text = Base58Encode(key);
   PyResult key_str = NewStr(key_text);
   Wipe(key_text.data(), key_text.size());
   VELN_TRY(Ref key_object, std::move(key_str));
@@ -48,12 +58,14 @@ PyResult EncryptWeights(const Arguments& args) {
 PyResult DecryptWeights(const Arguments& args) {
   VELN_TRY(const BytesView data, Extract<BytesView>(args[0]));
   VELN_TRY(const SecureBytes key, WeightsKeyArgument(args[1].value));
-  return NewBytes(crypto::DecryptWeights(data, AsWeightsKey(key)));
+  return ApplyKeystream(data, key);
 }
 
 PyResult Commitment(const Arguments& args) {
   VELN_TRY(const BytesView data, Extract<BytesView>(args[0]));
-  return NewStr(crypto::CommitmentBase58(data));
+  crypto::Digest32 digest;
+  RunUnlockedIfLarge(data.size(), [&] { digest = crypto::Commitment(data); });
+  return NewStr(Base58Encode(digest));
 }
 
 PyResult ModelManifest(const Arguments& args) {
@@ -76,8 +88,8 @@ PyResult ToVeln(const Arguments& args) {
   return Checked(PyFloat_FromDouble(ShannonsToVeln(shannons)));
 }
 
-// In the order of the class's method listing; a method is one row here plus its body.
-PyMethodDef kMethods[] = {
+// Rows 1 to 6 of the class's method listing, in its order; a method is one row here plus its body.
+const PyMethodDef kRows[] = {
     Method<"encrypt_weights(data, key=None)",
            "Encrypt model weights with AES-256-CTR (zero IV).\n"
            "Returns (encrypted_bytes, key_base58).\n"
@@ -100,19 +112,10 @@ PyMethodDef kMethods[] = {
            "- ``model_manifest(url, encrypted_weights=..., decryption_key=...)``\n"
            "- ``model_manifest(url, checksum=..., size=..., decryption_key=...)``",
            &ModelManifest>(),
-    kEndOfMethods,
 };
-
-constexpr const char* kDoc =
-    kDocstring<"VelnClient(rpc_url=None, *, chain=None, scoring_url=None, admin_url=None, "
-               "faucet_url=None)",
-               "A client for interacting with the VELN network via gRPC.">.chars;
 
 }  // namespace
 
-Result<PyObject*, PyError> VelnClientClass() {
-  static StaticClass cls({.name = "VelnClient", .doc = kDoc, .methods = kMethods});
-  return cls.Get();
-}
+MethodRows StaticMethodRows() { return kRows; }
 
 }  // namespace veln::py
