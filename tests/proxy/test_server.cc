@@ -98,12 +98,6 @@ TestServer::~TestServer() {
 
 std::string TestServer::http_base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-std::uint16_t RefusingPort() {
-  std::uint16_t port;
-  close(LoopbackSocket(&port));
-  return port;
-}
-
 SilentListener::SilentListener() : fd_(LoopbackSocket(&port_)) {
   if (listen(fd_, 16) != 0) {
     std::perror("listen");

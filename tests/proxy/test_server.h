@@ -41,9 +41,6 @@ class TestServer {
   std::uint16_t port_;
 };
 
-// A loopback port nothing listens on: connecting to it is refused.
-std::uint16_t RefusingPort();
-
 // A loopback socket that listens but never accepts, to tell whether a client tried to connect.
 class SilentListener {
  public:

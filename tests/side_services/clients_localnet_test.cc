@@ -22,6 +22,7 @@
 #include "sdk/side_services/service_operations.h"
 #include "tests/grpc/run.h"
 #include "tests/support/localnet_process.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::sdk::side_services {
 namespace {
@@ -183,22 +184,10 @@ TEST_F(SideServicesOnLocalNet, AnHttpsUrlSpeaksTlsAndAPlainServiceRefusesIt) {
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }
 
-// A loopback port nothing listens on.
-int RefusingPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(SideServiceConnect, AServiceThatCannotBeReachedFailsTheConnect) {
   boost::asio::io_context io;
-  auto scoring = RunToEnd(io, ScoringClient::connect("http://127.0.0.1:" + std::to_string(RefusingPort())));
+  test_support::RefusingPort refusing;
+  auto scoring = RunToEnd(io, ScoringClient::connect(refusing.http_url()));
   ASSERT_FALSE(scoring.ok());
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }
