@@ -1,10 +1,11 @@
-# Entry points: `make test` (bootstrap, build, C++ and Python tests), `make demo`, `make sanitize`.
+# Entry points: `make test` (bootstrap, build, C++ and Python tests), `make demo`, `make bench`,
+# `make sanitize`.
 PYTHON ?= /usr/bin/python3
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 export PYTHON
 
-.PHONY: bootstrap build test cpp-test py-test sanitize demo
+.PHONY: bootstrap build test cpp-test py-test sanitize demo bench
 
 bootstrap:
 	scripts/bootstrap.sh
@@ -27,6 +28,10 @@ py-test:
 # A short tour of the module: a key pair and a transfer signed offline.
 demo: build
 	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) examples/demo.py
+
+# The benchmarks: a table on the terminal, $(BUILD)/bench.json and the table in bench/README.md.
+bench: build
+	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) bench/run.py --build-dir $(BUILD) --readme
 
 # The C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: bootstrap

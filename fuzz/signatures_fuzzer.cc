@@ -5,7 +5,7 @@
 
 #include "common/encoding/bech32.h"
 #include "fuzz/fuzz_check.h"
-#include "types/crypto/generic_signature.h"
+#include "types/multisig/generic_signature.h"
 #include "types/crypto/key_pair.h"
 
 namespace {

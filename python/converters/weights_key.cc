@@ -6,7 +6,7 @@
 
 #include "python/converters/base58_32.h"
 #include "python/converters/byte_sequence.h"
-#include "sdk/crypto/weights_cipher.h"
+#include "sdk/crypto_utils/weights_cipher.h"
 
 namespace veln::py {
 namespace {
@@ -40,7 +40,8 @@ Result<SecureBytes, PyError> KeyFromText(PyObject* text) {
 }  // namespace
 
 Result<SecureBytes, PyError> WeightsKeyArgument(PyObject* key) {
-  if (std::optional<SecureBytes> bytes = SecretByteSequence(key)) {
+  VELN_TRY(std::optional<SecureBytes> bytes, SecretByteSequence(key));
+  if (bytes) {
     if (bytes->size() != sdk::crypto_utils::kWeightsKeyBytes) return Err(WrongLength());
     return std::move(*bytes);
   }

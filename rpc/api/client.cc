@@ -5,7 +5,6 @@
 #include "rpc/api/conversions.h"
 #include "rpc/api/local_status.h"
 #include "rpc/api/read_masks.h"
-#include "rpc/api/status_code.h"
 
 namespace veln::rpc::api::client {
 namespace {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "rpc/proto/codec.h"
+#include "rpc/transport/status_code.h"
 
 namespace veln::rpc::api {
 namespace {
@@ -43,7 +44,7 @@ RpcError RpcError::from(CallStatus status) {
 }
 
 std::string RpcError::Text() const {
-  std::string text(CodeDescription(code));
+  std::string text(transport::CodeDescription(code));
   if (message) text.append(": ").append(*message);
   return text;
 }

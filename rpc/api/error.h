@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "rpc/api/local_status.h"
-#include "rpc/api/status_code.h"
 #include "rpc/proto/google_rpc.h"
 #include "rpc/proto/well_known.h"
 

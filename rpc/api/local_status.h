@@ -5,13 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "rpc/api/status_code.h"
 #include "rpc/transport/call_status.h"
 
 namespace veln::rpc::api {
 
 using transport::CallStatus;
 using transport::Metadata;
+// The transport's status codes, with their names and descriptions in rpc/transport/status_code.h.
+using Code = transport::StatusCode;
 
 // Code Unknown, the conversion error's text as message and as source, and the response's own
 // metadata.

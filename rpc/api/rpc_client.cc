@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "rpc/api/status_code.h"
-#include "runtime/grpc/channel.h"
+#include "rpc/api/local_status.h"
+#include "rpc/transport/grpc/channel.h"
 
 namespace veln::rpc::api::rpc_client {
 namespace {
@@ -21,7 +21,7 @@ CallStatus OpeningFailure(const TransportError& error) {
 }  // namespace
 
 Result<Client, CallStatus> Client::New(std::string_view url) {
-  auto channel = runtime::grpc::OpenChannel(url, runtime::grpc::FullNodeChannelOptions());
+  auto channel = transport::grpc::OpenChannel(url, transport::grpc::FullNodeChannelOptions());
   if (!channel.ok()) return Err(OpeningFailure(channel.error()));
   return Client(std::string(url), std::move(channel).value());
 }

@@ -6,8 +6,8 @@
 #include "rpc/proto/veln/signature.h"
 #include "rpc/utils/field_mask_tree.h"
 #include "rpc/utils/merge.h"
-#include "types/crypto/generic_signature.h"
 #include "types/crypto/signature.h"
+#include "types/multisig/generic_signature.h"
 #include "types/multisig/multisig.h"
 
 namespace veln::rpc::utils {

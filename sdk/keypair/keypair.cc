@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/keys/internal_failure.h"
-#include "sdk/keys/key_derive.h"
+#include "keys/internal_failure.h"
+#include "keys/key_derive.h"
 #include "types/crypto/signature.h"
-#include "types/intent/intent.h"
+#include "types/transaction/intent_message.h"
 
 namespace veln::sdk::keypair {
 Keypair Keypair::generate() {

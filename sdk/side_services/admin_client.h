@@ -1,7 +1,7 @@
 // AdminClient: the client of the admin service of a local network, one channel to it. A call
 // needs the client to itself (holders keep it behind a mutex, sdk/side_services/guarded_client.h);
 // after a failed call it stays usable. Failures are gRPC statuses; callers show them with
-// rpc::api::ServiceStatusText.
+// rpc::transport::ServiceStatusText.
 #pragma once
 
 #include <memory>

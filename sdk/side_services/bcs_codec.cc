@@ -2,9 +2,9 @@
 
 namespace veln::sdk::side_services {
 
-rpc::api::CallStatus CodecFailure(const types::bcs::Error& error) {
-  rpc::api::CallStatus status;
-  status.code = rpc::api::Code::kInternal;
+rpc::transport::CallStatus CodecFailure(const types::bcs::Error& error) {
+  rpc::transport::CallStatus status;
+  status.code = rpc::transport::StatusCode::kInternal;
   status.message = error.message();
   return status;
 }

@@ -18,24 +18,24 @@
 #include <vector>
 
 #include "common/result.h"
-#include "rpc/api/local_status.h"
+#include "rpc/transport/call_status.h"
 #include "types/bcs/decode.h"
 #include "types/bcs/encode.h"
 
 namespace veln::sdk::side_services {
 
 // The status of a body that could not be written or read.
-rpc::api::CallStatus CodecFailure(const types::bcs::Error& error);
+rpc::transport::CallStatus CodecFailure(const types::bcs::Error& error);
 
 template <class Request, class Response>
 struct BcsCodec {
-  static Result<std::vector<std::uint8_t>, rpc::api::CallStatus> Encode(const Request& request) {
+  static Result<std::vector<std::uint8_t>, rpc::transport::CallStatus> Encode(const Request& request) {
     auto body = types::bcs::Encode(request);
     if (!body.ok()) return Err(CodecFailure(body.error()));
     return std::move(body).value();
   }
 
-  static Result<std::optional<Response>, rpc::api::CallStatus> Decode(
+  static Result<std::optional<Response>, rpc::transport::CallStatus> Decode(
       std::span<const std::uint8_t> body) {
     auto response = types::bcs::Decode<Response>(body);
     if (response.ok()) return std::optional<Response>(std::move(response).value());

@@ -1,9 +1,9 @@
 // The channel of a side-service client: opened from the service's URL and connected at once.
 //
 // "https" URLs get TLS trusting the compiled-in roots with the URL's host as server name; every
-// other URL is plain-text HTTP/2 (runtime/grpc/channel.h). No keep-alive, connect time-out of our
-// own or per-call time-out is set. An unparsable URL (kInvalidUri) or a service that cannot be
-// reached or whose TLS handshake fails (kTransport) fails the connect.
+// other URL is plain-text HTTP/2 (rpc/transport/grpc/channel.h). No keep-alive, connect time-out
+// of our own or per-call time-out is set. An unparsable URL (kInvalidUri) or a service that cannot
+// be reached or whose TLS handshake fails (kTransport) fails the connect.
 #pragma once
 
 #include <memory>

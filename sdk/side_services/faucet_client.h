@@ -1,6 +1,6 @@
 // FaucetClient: the client of the faucet service, one channel to it. A call needs the client to
 // itself (holders keep it behind a mutex, sdk/side_services/guarded_client.h); after a failed call
-// it stays usable. Failures are gRPC statuses; callers show them with rpc::api::StatusText.
+// it stays usable. Failures are gRPC statuses; callers show them with rpc::transport::StatusText.
 #pragma once
 
 #include <memory>

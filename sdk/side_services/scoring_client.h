@@ -1,6 +1,7 @@
 // ScoringClient: the client of the scoring service, one channel to it. A call needs the client to
 // itself (holders keep it behind a mutex, sdk/side_services/guarded_client.h); after a failed call
-// it stays usable. Failures are gRPC statuses; callers show them with rpc::api::ServiceStatusText.
+// it stays usable. Failures are gRPC statuses; callers show them with
+// rpc::transport::ServiceStatusText.
 #pragma once
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 #include "runtime/lock_guard.h"
 
 namespace veln::sdk::side_services {
@@ -16,7 +16,7 @@ error::Error NotConfigured(const char* which) {
 }
 
 error::Error GrpcError(const rpc::transport::CallStatus& status) {
-  return error::Error::Grpc{rpc::api::ServiceStatusText(status)};
+  return error::Error::Grpc{rpc::transport::ServiceStatusText(status)};
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The SDK's scoring and admin operations over the client slots of an SDK client. An empty slot
 // fails with the error "Service not configured: {}" naming the missing URL, without any
 // connection; a failed call fails with "gRPC error: {}" holding the status in the scoring and
-// admin text form (rpc::api::ServiceStatusText). Nothing is retried.
+// admin text form (rpc::transport::ServiceStatusText). Nothing is retried.
 #pragma once
 
 #include <cstdint>

@@ -12,23 +12,15 @@
 #include <boost/asio/post.hpp>
 
 #include "rpc/transport/transport.h"
-#include "runtime/grpc/channel.h"
+#include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
 #include "tests/support/refusing_port.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc {
 namespace {
 
 namespace asio = boost::asio;
-using rpc::transport::Bytes;
-using rpc::transport::CallOptions;
-using rpc::transport::CallStatus;
-using rpc::transport::Metadata;
-using rpc::transport::ReplyStream;
-using rpc::transport::StatusCode;
-using rpc::transport::Transport;
-using rpc::transport::UnaryReply;
 using tests::EchoServer;
 using tests::RunToEnd;
 using ::testing::Contains;
@@ -152,7 +144,7 @@ TEST_F(CallsTest, ReplyAboveTheLimitIsRefusedWithOutOfRange) {
     CallOptions call;
     if (c.limit) call.max_reply_bytes = *c.limit;
     UnaryResult reply = Unary("Big", std::to_string(c.size), call);
-    const std::size_t limit = c.limit.value_or(rpc::transport::kDefaultMaxReplyBytes);
+    const std::size_t limit = c.limit.value_or(kDefaultMaxReplyBytes);
     if (c.accepted) {
       ASSERT_TRUE(reply.ok()) << c.size;
       EXPECT_EQ(reply->message.size(), c.size);
@@ -296,4 +288,4 @@ TEST_F(CallsTest, DroppingAStreamReaderCancelsTheCall) {
 }
 
 }  // namespace
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc

@@ -12,17 +12,15 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "runtime/grpc/channel.h"
+#include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
 #include "tests/support/refusing_port.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc {
 namespace {
 
 namespace asio = boost::asio;
-using rpc::transport::Transport;
-using rpc::transport::TransportError;
 using tests::EchoServer;
 using tests::RunToEnd;
 using ConnectResult = Status<TransportError>;
@@ -78,4 +76,4 @@ TEST_F(ConnectTest, CancellingAConnectResumesWithCancelled) {
 }
 
 }  // namespace
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc

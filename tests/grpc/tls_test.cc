@@ -15,21 +15,19 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include "runtime/grpc/channel.h"
-#include "runtime/grpc/channel_target.h"
+#include "rpc/transport/grpc/channel.h"
+#include "rpc/transport/grpc/internal/channel_target.h"
 #include "runtime/tls/root_certificates.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
 
-namespace veln::runtime::grpc {
+namespace veln::rpc::transport::grpc {
 namespace {
 
 namespace asio = boost::asio;
-using rpc::transport::Bytes;
-using rpc::transport::StatusCode;
-using rpc::transport::TransportError;
 using tests::EchoServer;
 using tests::RunToEnd;
+using internal::TargetFor;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -144,4 +142,4 @@ TEST_F(TlsServerTest, ServerNameIsTheUrlsHost) {
 }
 
 }  // namespace
-}  // namespace veln::runtime::grpc
+}  // namespace veln::rpc::transport::grpc

@@ -11,7 +11,7 @@
 
 #include "rpc/transport/metadata.h"
 #include "rpc/transport/transport_error.h"
-#include "runtime/grpc/log_routing.h"
+#include "rpc/transport/grpc/internal/log_routing.h"
 #include "runtime/log.h"
 
 namespace veln::rpc::transport {
@@ -56,7 +56,7 @@ class Recorder final : public runtime::LogSink {
 TEST(LogRoutingTest, GrpcLogLinesGoToTheFacadeWithTargetGrpc) {
   auto recorder = std::make_shared<Recorder>();
   runtime::SetLogSink(recorder);
-  runtime::grpc::RouteGrpcLogs();
+  rpc::transport::grpc::internal::RouteGrpcLogs();
   gpr_log(GPR_ERROR, "routed %d", 7);
   runtime::SetLogSink(nullptr);
   gpr_log(GPR_ERROR, "dropped without a sink");

@@ -1,5 +1,5 @@
 // The committed English list is the published one, and the compiled table is that file.
-#include "sdk/keys/bip39_words.h"
+#include "keys/bip39_words.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/encoding/base58.h"
-#include "sdk/crypto/commitment.h"
-#include "sdk/crypto/weights_cipher.h"
+#include "sdk/crypto_utils/commitment.h"
+#include "sdk/crypto_utils/weights_cipher.h"
 #include "tests/keys/oracle_client.h"
 
 namespace veln::sdk::crypto_utils {
@@ -73,6 +73,29 @@ TEST(WeightsCipher, AgreesWithAes256CtrOfPythonCryptography) {
     EXPECT_EQ(Hex(encrypted.ciphertext), rows[i][0]);
     EXPECT_EQ(Hex(encrypted.key), Hex(key));
     EXPECT_EQ(DecryptWeights(encrypted.ciphertext, KeyOf(key)), plaintext);
+  }
+}
+
+// Every split lands at a block boundary inside a size that is not a whole number of blocks, and
+// some splits ask for more parts than there are blocks; each gives the bytes of AES-256-CTR.
+TEST(WeightsCipher, EverySplitGivesTheSameBytes) {
+  const std::vector<std::uint8_t> key = Pattern(32, 0x17);
+  const std::vector<std::size_t> sizes = {0, 5, 47, 16 * 37 + 11};
+  std::vector<OracleRow> requests;
+  for (const std::size_t size : sizes)
+    requests.push_back({"aes-ctr", Hex(key), Hex(Pattern(size, 2))});
+  VELN_RUN_ORACLE(rows, requests);
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::vector<std::uint8_t> plaintext = Pattern(sizes[i], 2);
+    for (const std::size_t parts : {1, 2, 3, 4, 7, 16, 64}) {
+      SCOPED_TRACE(testing::Message() << sizes[i] << " bytes in " << parts << " parts");
+      std::vector<std::uint8_t> out(plaintext.size());
+      ApplyWeightsKeystreamInParts(plaintext, out, KeyOf(key), parts);
+      EXPECT_EQ(Hex(out), rows[i][0]);
+      // In place, as the one buffer of a caller that owns it.
+      ApplyWeightsKeystreamInParts(out, out, KeyOf(key), parts);
+      EXPECT_EQ(out, plaintext);
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // Key derivation end to end: phrases of every length against python3-mnemonic, SLIP-10 in Python
 // and PyNaCl; path validation; and the texts of every refusal.
-#include "sdk/keys/key_derive.h"
+#include "keys/key_derive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // BIP-39 phrases and seeds against python3-mnemonic, and the refusals of malformed phrases.
-#include "sdk/keys/mnemonic.h"
+#include "keys/mnemonic.h"
 
 #include <gtest/gtest.h>
 

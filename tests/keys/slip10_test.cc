@@ -1,6 +1,6 @@
 // SLIP-10 Ed25519 derivation: the published test vectors and an independent HMAC-SHA512
 // computation in Python.
-#include "sdk/keys/slip10.h"
+#include "keys/slip10.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The validator proxy client against the HTTP/2 test server: bodies, error statuses and their
 // texts, time-outs, zstd bodies, URL resolution, refused schemes, TLS for "HTTPS", several
 // validators, and the log events.
-#include "sdk/proxy/proxy_client.h"
+#include "sdk/proxy_client/proxy_client.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "runtime/log.h"
-#include "sdk/proxy/blob_paths.h"
+#include "sdk/proxy_client/blob_paths.h"
 #include "tests/proxy/test_server.h"
 #include "tests/support/refusing_port.h"
 

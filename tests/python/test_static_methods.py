@@ -5,6 +5,7 @@ model manifest namespace."""
 import hashlib
 import inspect
 import os
+from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
@@ -71,6 +72,26 @@ def test_counter_blocks_count_up_from_zero():
     blocks = Cipher(algorithms.AES(KEY), modes.ECB()).encryptor()
     expected = blocks.update(bytes(16) + (1).to_bytes(16, "big")) + blocks.finalize()
     assert VelnClient.encrypt_weights(bytes(32), KEY)[0] == expected
+
+
+# Large inputs are encrypted in parts on several threads with the interpreter lock released; these
+# sizes fall on both sides of the first splits and end inside a block.
+@pytest.mark.parametrize("size", [(2 << 20) - 1, (2 << 20) + 5, (5 << 20) + 13, (17 << 20) + 3])
+def test_large_inputs_are_split_without_changing_a_byte(size):
+    plaintext = os.urandom(size)
+    ciphertext, _ = VelnClient.encrypt_weights(plaintext, KEY)
+    assert ciphertext == aes_256_ctr(KEY, plaintext)
+    assert VelnClient.decrypt_weights(ciphertext, KEY) == plaintext
+
+
+def test_large_inputs_from_several_python_threads_at_once():
+    inputs = [os.urandom((3 << 20) + 7 * i) for i in range(6)]
+    with ThreadPoolExecutor(len(inputs)) as pool:
+        ciphertexts = list(pool.map(lambda data: VelnClient.encrypt_weights(data, KEY)[0], inputs))
+        commitments = list(pool.map(VelnClient.commitment, inputs))
+    for data, ciphertext, commitment in zip(inputs, ciphertexts, commitments):
+        assert ciphertext == aes_256_ctr(KEY, data)
+        assert commitment == base58(hashlib.blake2b(data, digest_size=32).digest())
 
 
 def test_encrypt_with_the_same_key_repeats_itself():

@@ -13,8 +13,8 @@
 
 #include "rpc/api/client.h"
 #include "rpc/api/error.h"
-#include "rpc/api/status_code.h"
-#include "runtime/grpc/channel.h"
+#include "rpc/api/local_status.h"
+#include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/run.h"
 #include "tests/support/localnet_process.h"
 
@@ -35,7 +35,7 @@ T Await(boost::asio::awaitable<T> task) {
 
 // One raw call to a side service of the network; the reply's body, or the status text.
 Result<Bytes, std::string> RawCall(const std::string& url, const std::string& path, Bytes body) {
-  auto channel = runtime::grpc::OpenChannel(url, {});
+  auto channel = rpc::transport::grpc::OpenChannel(url, {});
   if (!channel.ok()) return Err(std::string(channel.error().Text()));
   auto reply = Await(channel.value()->Unary(path, std::move(body), {}));
   if (!reply.ok()) return Err(reply.error().message);

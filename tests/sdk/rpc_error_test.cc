@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "google_rpc.pb.h"
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_code.h"
+#include "rpc/transport/status_text.h"
 
 namespace veln::rpc::api {
 namespace {
 
 namespace pb = ::google::rpc;
+using transport::CodeDescription;
+using transport::CodeFromValue;
+using transport::CodeName;
+using transport::ServiceStatusText;
+using transport::StatusText;
 
 std::vector<std::uint8_t> Serialized(const google::protobuf::MessageLite& message) {
   const std::string bytes = message.SerializeAsString();

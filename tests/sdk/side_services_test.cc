@@ -183,7 +183,7 @@ void ExpectFailures(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
     auto decoded = BcsCodec<R, R>::Decode(HexBytes(c.body));
     ASSERT_FALSE(decoded.ok()) << R::kName << " " << c.body;
-    EXPECT_EQ(decoded.error().code, rpc::api::Code::kInternal);
+    EXPECT_EQ(decoded.error().code, rpc::transport::StatusCode::kInternal);
     EXPECT_EQ(decoded.error().message, c.message) << R::kName << " " << c.body;
     EXPECT_TRUE(decoded.error().details.empty() && decoded.error().metadata.empty() &&
                 !decoded.error().source.has_value());

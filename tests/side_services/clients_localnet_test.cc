@@ -14,7 +14,7 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 #include "sdk/side_services/admin_client.h"
 #include "sdk/side_services/channel.h"
 #include "sdk/side_services/faucet_client.h"
@@ -90,7 +90,7 @@ class SideServicesOnLocalNet : public ::testing::Test {
 TEST_F(SideServicesOnLocalNet, TheFaucetSendsCoinsToTheAddressText) {
   FaucetClient faucet = Connect<FaucetClient>("faucet");
   auto reply = RunToEnd(io_, faucet.request_gas(GasRequest{.recipient = kRecipient}));
-  ASSERT_TRUE(reply.ok()) << rpc::api::StatusText(reply.error());
+  ASSERT_TRUE(reply.ok()) << rpc::transport::StatusText(reply.error());
   EXPECT_EQ(reply.value().message.status, "Success");
   ASSERT_FALSE(reply.value().message.coins_sent.empty());
   for (const faucet::GasCoinInfo& coin : reply.value().message.coins_sent) {
@@ -105,7 +105,7 @@ TEST_F(SideServicesOnLocalNet, TheFaucetsRefusalReadsInTheNodeForm) {
   auto reply = RunToEnd(io_, faucet.request_gas(GasRequest{.recipient = "not an address"}));
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error().code, StatusCode::kInvalidArgument);
-  EXPECT_THAT(rpc::api::StatusText(reply.error()),
+  EXPECT_THAT(rpc::transport::StatusText(reply.error()),
               StartsWith("status: InvalidArgument, message: \"invalid recipient address"));
   // The client stays usable.
   auto again = RunToEnd(io_, faucet.request_gas(GasRequest{.recipient = kRecipient}));

@@ -20,7 +20,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 #include "sdk/side_services/admin_client.h"
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
@@ -167,7 +167,7 @@ TEST_P(EveryClientCall, AnEmptyReplyBodyIsAMissingMessage) {
   EXPECT_EQ(outcome.error().code, StatusCode::kInternal);
   EXPECT_EQ(outcome.error().message, "Missing response message.");
   EXPECT_EQ(outcome.error().metadata, (rpc::transport::Metadata{{"k", "v"}}));
-  EXPECT_EQ(rpc::api::ServiceStatusText(outcome.error()),
+  EXPECT_EQ(rpc::transport::ServiceStatusText(outcome.error()),
             "code: 'Internal error', message: \"Missing response message.\"");
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "types/bcs/encode.h"
-#include "types/crypto/generic_signature.h"
+#include "types/multisig/generic_signature.h"
 #include "types/multisig/multisig.h"
 
 namespace veln::types {

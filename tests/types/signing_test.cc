@@ -11,10 +11,10 @@
 #include "tests/types/sample_transactions.h"
 #include "tests/types/transaction_vectors.inc"
 #include "types/bcs/encode.h"
-#include "types/crypto/generic_signature.h"
 #include "types/crypto/key_pair.h"
 #include "types/debug/writer.h"
 #include "types/form/text_sink.h"
+#include "types/multisig/generic_signature.h"
 #include "types/transaction/decode.h"
 #include "types/transaction/signed_transaction.h"
 

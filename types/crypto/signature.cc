@@ -24,11 +24,10 @@ Result<Signature, CryptoError> Signature::from_bytes(std::span<const std::uint8_
   return Signature(copy);
 }
 
-std::array<std::uint8_t, 32> Signature::SigningDigest(const IntentMessage& message) {
-  // An intent message held in memory always encodes (fixed, shallow nesting; bounded sequences).
-  const std::vector<std::uint8_t> bytes = bcs::Encode(message).value();
+std::array<std::uint8_t, 32> Signature::SigningDigest(std::span<const std::uint8_t> message_bcs) {
   std::array<std::uint8_t, 32> digest{};
-  crypto_generichash(digest.data(), digest.size(), bytes.data(), bytes.size(), nullptr, 0);
+  crypto_generichash(digest.data(), digest.size(), message_bcs.data(), message_bcs.size(), nullptr,
+                     0);
   return digest;
 }
 

@@ -12,7 +12,6 @@
 #include "common/result.h"
 #include "types/bcs/encode.h"
 #include "types/crypto/crypto_error.h"
-#include "types/intent/intent.h"
 #include "types/record/declare.h"
 
 namespace veln::types {
@@ -52,14 +51,17 @@ class Signature {
   // Flag 0x00 and exactly 97 bytes; anything else is InvalidSignature. Nothing is verified.
   static Result<Signature, CryptoError> from_bytes(std::span<const std::uint8_t> bytes);
 
-  // The signature over an intent message: the message's BCS bytes are hashed with Blake2b-256 and
-  // the 32-byte hash is what the signer signs. Signing is deterministic and cannot fail.
-  template <class Signer>
+  // The signature over an intent message (types/transaction/intent_message.h): the message's BCS
+  // bytes are hashed with Blake2b-256 and the 32-byte hash is what the signer signs. Signing is
+  // deterministic and cannot fail. The message type is a parameter so that keys and signatures
+  // depend on no record they sign.
+  template <class IntentMessage, class Signer>
   static Signature new_secure(const IntentMessage& message, const Signer& signer) {
-    return signer.sign(SigningDigest(message));
+    // An intent message held in memory always encodes (fixed, shallow nesting; bounded sequences).
+    return signer.sign(SigningDigest(bcs::Encode(message).value()));
   }
-  // Blake2b-256 of the intent message's BCS bytes.
-  static std::array<std::uint8_t, 32> SigningDigest(const IntentMessage& message);
+  // Blake2b-256 of a message's BCS bytes.
+  static std::array<std::uint8_t, 32> SigningDigest(std::span<const std::uint8_t> message_bcs);
 
   const Bytes& as_bytes() const { return bytes_; }
   std::span<const std::uint8_t, 64> signature_bytes() const {

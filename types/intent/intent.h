@@ -1,7 +1,8 @@
 // Intents: the three bytes that scope a signature (what is signed, under which version, for which
-// application), and the intent message, the intent followed by the signed value. Every
-// transaction signature is made under the intent 00 00 01 (scope transaction data, version 0,
-// application 1). Readers check each byte as soon as it is read.
+// application). The intent message, the intent followed by the signed value, is the transaction's
+// (types/transaction/intent_message.h). Every transaction signature is made under the intent
+// 00 00 01 (scope transaction data, version 0, application 1). Readers check each byte as soon as
+// it is read.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include "types/debug/writer.h"
 #include "types/form/value_sink.h"
 #include "types/record/declare.h"
-#include "types/transaction/transaction_data.h"
 
 namespace veln::types {
 
@@ -64,17 +64,6 @@ struct Intent {
   // 00 00 01: transaction data, version 0, application 1.
   static Intent veln_transaction() { return Intent{{0}, {0}, {1}}; }
   friend bool operator==(const Intent&, const Intent&) = default;
-};
-
-struct IntentMessage {
-  static constexpr std::string_view kName = "IntentMessage";
-  static constexpr auto kFields() {
-    using record::Field;
-    return std::tuple{Field("intent", &IntentMessage::intent), Field("value", &IntentMessage::value)};
-  }
-  Intent intent;
-  TransactionData value;
-  friend bool operator==(const IntentMessage&, const IntentMessage&) = default;
 };
 
 }  // namespace veln::types

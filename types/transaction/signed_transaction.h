@@ -8,11 +8,11 @@
 #include <tuple>
 #include <vector>
 
-#include "types/crypto/generic_signature.h"
 #include "types/crypto/signature.h"
-#include "types/intent/intent.h"
+#include "types/multisig/generic_signature.h"
 #include "types/record/declare.h"
 #include "types/transaction/envelope.h"
+#include "types/transaction/intent_message.h"
 #include "types/transaction/size_one_vec.h"
 #include "types/transaction/transaction_data.h"
 

@@ -1,0 +1,166 @@
+#include "rpc/transport/grpc/channel.h"
+
+#include <chrono>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
+#include <grpc/grpc.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+#include "rpc/transport/metadata.h"
+#include "rpc/transport/grpc/internal/byte_buffer.h"
+#include "rpc/transport/grpc/internal/call_spec.h"
+#include "rpc/transport/grpc/internal/channel_target.h"
+#include "rpc/transport/grpc/internal/connectivity.h"
+#include "rpc/transport/grpc/internal/log_routing.h"
+#include "rpc/transport/grpc/internal/stream_call.h"
+#include "rpc/transport/grpc/internal/unary_call.h"
+#include "runtime/tls/root_certificates.h"
+
+namespace veln::rpc::transport::grpc {
+
+using internal::CallServerStream;
+using internal::CallSpec;
+using internal::CallUnary;
+using internal::ChannelTarget;
+using internal::CheckMetadata;
+using internal::RouteGrpcLogs;
+using internal::TargetFor;
+using internal::ToByteBuffer;
+using internal::WaitUntilReady;
+
+namespace {
+
+// gRPC serves callback calls from one completion queue shared by every channel, torn down when
+// the last channel that used it goes; tearing it down while one of its threads finishes a call
+// aborts the process. Short-lived channels make that race common, so one channel that has made a
+// call lives as long as the process and keeps the queue up. Like the runtime, nothing of gRPC is
+// ever shut down.
+struct CallbackQueueAnchor {
+  struct Call final : ::grpc::ClientUnaryReactor {
+    ::grpc::ClientContext context;
+    ::grpc::ByteBuffer request = ToByteBuffer({});
+    ::grpc::ByteBuffer reply;
+    void OnDone(const ::grpc::Status& /*status*/) override {}
+  };
+
+  CallbackQueueAnchor()
+      : channel(::grpc::CreateChannel("127.0.0.1:1", ::grpc::InsecureChannelCredentials())),
+        stub(channel) {
+    // Fails at once (its deadline has passed); making it is what ties the queue to the channel.
+    call.context.set_deadline(std::chrono::system_clock::now());
+    stub.PrepareUnaryCall(&call.context, "/veln.Anchor/Anchor", ::grpc::StubOptions(),
+                          &call.request, &call.reply, &call);
+    call.StartCall();
+  }
+
+  std::shared_ptr<::grpc::Channel> channel;
+  ::grpc::GenericStub stub;
+  Call call;
+};
+
+void KeepGrpcRunning() {
+  [[maybe_unused]] static const bool started = [] {
+    grpc_init();
+    // In static storage and never destroyed: gRPC is not torn down at exit either.
+    alignas(CallbackQueueAnchor) static unsigned char storage[sizeof(CallbackQueueAnchor)];
+    new (storage) CallbackQueueAnchor();
+    return true;
+  }();
+}
+
+// A transport over one gRPC channel. The channel is shared with the calls in flight, so it stays
+// open until the last of them and this object are gone.
+class GrpcChannel final : public Transport {
+ public:
+  GrpcChannel(std::shared_ptr<::grpc::Channel> channel, Metadata extra_headers)
+      : channel_(std::move(channel)), stub_(channel_), extra_headers_(std::move(extra_headers)) {}
+
+  boost::asio::awaitable<Status<TransportError>> Connect(
+      std::optional<std::chrono::milliseconds> timeout) override {
+    return WaitUntilReady(channel_, timeout);
+  }
+
+  boost::asio::awaitable<Result<UnaryReply, CallStatus>> Unary(std::string path, Bytes request,
+                                                               CallOptions options) override {
+    CallSpec spec = Spec(std::move(path), std::move(request), std::move(options));
+    if (std::optional<CallStatus> invalid = CheckMetadata(spec.metadata)) co_return Err(*invalid);
+    co_return co_await CallUnary(stub_, std::move(spec));
+  }
+
+  boost::asio::awaitable<Result<std::unique_ptr<ReplyStream>, CallStatus>> ServerStream(
+      std::string path, Bytes request, CallOptions options) override {
+    CallSpec spec = Spec(std::move(path), std::move(request), std::move(options));
+    if (std::optional<CallStatus> invalid = CheckMetadata(spec.metadata)) co_return Err(*invalid);
+    co_return co_await CallServerStream(stub_, std::move(spec));
+  }
+
+ private:
+  CallSpec Spec(std::string path, Bytes request, CallOptions options) const {
+    return CallSpec{std::move(path), std::move(request),
+                    MergeHeaders(std::move(options.metadata), extra_headers_),
+                    options.timeout, options.max_reply_bytes};
+  }
+
+  const std::shared_ptr<::grpc::Channel> channel_;
+  ::grpc::GenericStub stub_;
+  const Metadata extra_headers_;
+};
+
+std::shared_ptr<::grpc::ChannelCredentials> Credentials(bool tls, std::string_view pem_root_certs) {
+  if (!tls) return ::grpc::InsecureChannelCredentials();
+  // Explicit roots: gRPC then reads neither GRPC_DEFAULT_SSL_ROOTS_FILE_PATH nor the system store.
+  ::grpc::SslCredentialsOptions options;
+  options.pem_root_certs = std::string(pem_root_certs);
+  return ::grpc::SslCredentials(options);
+}
+
+::grpc::ChannelArguments Arguments(const ChannelOptions& options) {
+  ::grpc::ChannelArguments arguments;
+  if (options.keepalive_interval) {
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, static_cast<int>(options.keepalive_interval->count()));
+  }
+  if (options.connect_timeout) {
+    // gRPC's minimum connect time-out goes by this name.
+    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS,
+                     static_cast<int>(options.connect_timeout->count()));
+  }
+  // Each call enforces its own reply limit, with its own status.
+  arguments.SetMaxReceiveMessageSize(-1);
+  // Connections go straight to the URL's host, whatever proxy variables the environment holds.
+  arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+  return arguments;
+}
+
+}  // namespace
+
+ChannelOptions FullNodeChannelOptions() {
+  return ChannelOptions{std::chrono::seconds(5), std::chrono::seconds(5), {}};
+}
+
+Result<std::shared_ptr<Transport>, TransportError> OpenChannel(std::string_view url,
+                                                               ChannelOptions options) {
+  return OpenChannelTrusting(url, std::move(options), runtime::tls::RootCertificates());
+}
+
+Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(
+    std::string_view url, ChannelOptions options, std::string_view pem_root_certs) {
+  KeepGrpcRunning();
+  RouteGrpcLogs();
+  VELN_TRY(const ChannelTarget target, TargetFor(url));
+  std::shared_ptr<::grpc::ChannelCredentials> credentials = Credentials(target.tls, pem_root_certs);
+  if (!credentials) {
+    return Err(TransportError{TransportError::Kind::kTransport, "TLS set-up failed"});
+  }
+  std::shared_ptr<::grpc::Channel> channel =
+      ::grpc::CreateCustomChannel(target.address, credentials, Arguments(options));
+  return std::shared_ptr<Transport>(
+      std::make_shared<GrpcChannel>(std::move(channel), std::move(options.extra_headers)));
+}
+
+}  // namespace veln::rpc::transport::grpc
