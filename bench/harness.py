@@ -139,8 +139,11 @@ def call(data):
     return {call}
 call(data[:64])
 before = resident("VmRSS")
-with open("/proc/self/clear_refs", "w") as f:
-    f.write("5")
+try:
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+except OSError:
+    pass  # no reset here: the figure is then an upper bound
 result = call(data)
 print(json.dumps(resident("VmHWM") - before))
 """
