@@ -8,7 +8,9 @@ OBJECT_NOT_FOUND = 3
 INVALID_OBJECT_TYPE = 4
 INVALID_TRANSACTION_TYPE = 5
 INVALID_ARGUMENTS = 6
+DUPLICATE_VALIDATOR = 7
 NOT_A_VALIDATOR = 8
+VALIDATOR_ALREADY_REMOVED = 9
 MODEL_NOT_FOUND = 11
 NOT_MODEL_OWNER = 12
 MODEL_NOT_ACTIVE = 13
@@ -31,6 +33,9 @@ EMBEDDING_DIMENSION_MISMATCH = 41
 DISTANCE_EXCEEDS_THRESHOLD = 42
 INSUFFICIENT_BOND = 43
 DATA_EXCEEDS_MAX_SIZE = 52
+DUPLICATE_VALIDATOR_METADATA = 54
+MISSING_PROOF_OF_POSSESSION = 55
+INVALID_PROOF_OF_POSSESSION = 56
 
 
 class Refused(Exception):
@@ -48,10 +53,12 @@ def invalid(message):
 
 
 class ExecFail(Exception):
-    """The transaction executes and fails: gas is charged and the effects report this error."""
+    """The transaction executes and fails: gas is charged and the effects report this error. Its
+    detail is either the object concerned or a text (a field name, for instance)."""
 
-    def __init__(self, kind, description, object_id=None):
+    def __init__(self, kind, description, object_id=None, detail=None):
         super().__init__(description)
         self.kind = kind
         self.description = description
         self.object_id = object_id
+        self.detail = detail

@@ -4,10 +4,18 @@ import grpc
 from . import errors
 from .errors import ExecFail, Refused, invalid
 from .objects import COIN, STAKED_VELN, Obj, coin_rest, staked_fields, staked_rest
-from .state import PARAMETERS, Model
+from .state import PARAMETERS, Model, Validator
 from .txcodec import Ref
+from .validator_keys import UNIQUE_KEYS, MetadataError, check_metadata
 
 MAX_COMMISSION_BPS = 10_000
+
+# The metadata entry each field of UpdateValidatorMetadata changes.
+_NEXT_EPOCH_METADATA = {
+    "next_epoch_network_address": "net_address", "next_epoch_p2p_address": "p2p_address",
+    "next_epoch_primary_address": "primary_address", "next_epoch_proxy_address": "proxy_address",
+    "next_epoch_protocol_pubkey": "protocol_pubkey", "next_epoch_worker_pubkey": "worker_pubkey",
+    "next_epoch_network_pubkey": "network_pubkey", "next_epoch_proof_of_possession": "proof_of_possession"}
 
 
 def refs_of(value):
@@ -193,11 +201,63 @@ class Execution:
     def k_WithdrawStake(self, staked_veln):
         obj = self.owned(staked_veln, STAKED_VELN)
         pool_id, _, principal = staked_fields(obj)
-        for holder in list(self.state.validators) + list(self.state.models.values()):
+        holders = self.state.candidates() + list(self.state.inactive_validators.values()) + list(self.state.models.values())
+        for holder in holders:
             if holder.pool_id == pool_id:
                 holder.stake -= min(principal, holder.stake)
         self.delete(staked_veln.object_id)
         self.mint(self.sender, principal)
+
+    def _checked_metadata(self, values, changing=None):
+        """The stored form of validator metadata (raw values keyed by metadata name); refuses a
+        malformed value and one that another active or pending validator already uses."""
+        if ("protocol_pubkey" in values or "proof_of_possession" in values) and not values.get("proof_of_possession"):
+            raise ExecFail(errors.MISSING_PROOF_OF_POSSESSION, "a protocol key needs its proof of possession")
+        try:
+            checked = check_metadata(values)
+        except MetadataError as e:
+            kind = errors.INVALID_PROOF_OF_POSSESSION if e.key == "proof_of_possession" else errors.INVALID_ARGUMENTS
+            raise ExecFail(kind, str(e), detail=str(e)) from None
+        for key in UNIQUE_KEYS:
+            for other in self.state.candidates():
+                if key in checked and other is not changing and checked[key] in (other.metadata[key],
+                                                                                  other.next_epoch.get(key)):
+                    raise ExecFail(errors.DUPLICATE_VALIDATOR_METADATA, f"{key} is already used by another validator",
+                                   detail=key)
+        return checked
+
+    def k_AddValidator(self, pubkey_bytes, network_pubkey_bytes, worker_pubkey_bytes, proof_of_possession,
+                       net_address, p2p_address, primary_address, proxy_address):
+        if any(v.address == self.sender for v in self.state.candidates()):
+            raise ExecFail(errors.DUPLICATE_VALIDATOR, "the sender already is an active or pending validator")
+        metadata = self._checked_metadata(dict(
+            protocol_pubkey=pubkey_bytes, network_pubkey=network_pubkey_bytes, worker_pubkey=worker_pubkey_bytes,
+            proof_of_possession=proof_of_possession, net_address=net_address, p2p_address=p2p_address,
+            primary_address=primary_address, proxy_address=proxy_address))
+        self.state.pending_validators.append(Validator(
+            address=self.sender, pool_id=self.state.fresh_id(self.digest), stake=0, metadata=metadata,
+            activation_epoch=self.state.epoch + 1))
+
+    def k_RemoveValidator(self, pubkey_bytes):
+        active = self.state.validators
+        index = next((i for i, v in enumerate(active) if v.address == self.sender), None)
+        if index is None:
+            raise ExecFail(errors.NOT_A_VALIDATOR, "the sender is not an active validator")
+        if active[index].metadata["protocol_pubkey"] != pubkey_bytes:
+            raise ExecFail(errors.VALIDATOR_NOT_FOUND, "the sender's validator has another protocol key")
+        if index in self.state.pending_removals:
+            raise ExecFail(errors.VALIDATOR_ALREADY_REMOVED, "the validator already leaves at the next epoch")
+        if len(active) - len(self.state.pending_removals) == 1:
+            raise ExecFail(errors.INVALID_ARGUMENTS, "the last active validator cannot leave",
+                           detail="the last active validator cannot leave")
+        self.state.pending_removals.append(index)
+
+    def k_UpdateValidatorMetadata(self, **fields):
+        validator = self.state.validator(self.sender)
+        if validator is None:
+            raise ExecFail(errors.NOT_A_VALIDATOR, "the sender is not an active validator")
+        values = {key: fields[name] for name, key in _NEXT_EPOCH_METADATA.items() if fields[name] is not None}
+        validator.next_epoch.update(self._checked_metadata(values, changing=validator))
 
     def k_SetCommissionRate(self, new_rate):
         validator = self.state.validator(self.sender)

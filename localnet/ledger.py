@@ -20,8 +20,9 @@ from .objects import COIN, TYPE_NAMES, owner_proto
 from .schema import pb
 from .signatures import signer
 from .state import PROTOCOL_VERSION, genesis
-from .sysstate import G1_POINT, timestamp
+from .sysstate import timestamp
 from .txcodec import CodecError, match_digest, read_transaction
+from .validator_keys import G1_POINT
 
 FAUCET_AMOUNT = 200 * 1_000_000_000
 FAUCET_COINS = 5
@@ -260,6 +261,8 @@ class Ledger:
             status.error.kind = failure.kind
             if failure.object_id is not None:
                 status.error.object_id = hex_id(failure.object_id)
+            elif failure.detail is not None:
+                status.error.other_detail = failure.detail
         deps = sorted({b58encode(o.previous_transaction) for o in ex.before.values() if o is not None})
         effects = pb.TransactionEffects(
             status=status, epoch=self.state.epoch, transaction_digest=b58encode(digest), gas_object_index=0,
@@ -293,6 +296,8 @@ class Ledger:
             current = self.epochs[-1]
             current["end"] = ms
             current["last"] = len(self.checkpoints)
+            # The last checkpoint of the ending epoch names the committee the changes make.
+            self.state.change_validators(self.state.epoch + 1)
             committee = sysstate.committee_proto(self.state)
             committee.epoch = self.state.epoch + 1
             self._make_checkpoint([], ms, pb.EndOfEpochData(next_epoch_validator_committee=committee,
@@ -301,8 +306,6 @@ class Ledger:
             self.state.epoch_start_ms = ms
             self.state.hits_this_epoch = 0
             self.state.targets_generated_this_epoch = 0
-            for v in self.state.validators:
-                v.commission_rate = v.next_epoch_commission_rate
             for m in self.state.models.values():
                 m.commission_rate = m.next_epoch_commission_rate
             self.state.generate_targets(blake2b256(b"epoch", self.state.epoch.to_bytes(8, "little")),

@@ -9,6 +9,7 @@ from dataclasses import dataclass, field
 from . import bcs
 from .crypto import address_of, blake2b256
 from .objects import TARGET, Obj
+from .validator_keys import ADDRESS_KEYS, AUTHORITY_KEY, G1_POINT, VALIDATOR_ADDRESS
 
 import nacl.signing
 
@@ -38,13 +39,19 @@ def derived_id(seed, *parts):
 class Validator:
     address: bytes
     pool_id: bytes
-    protocol_seed: bytes
     stake: int
+    # Keys and addresses under the names of the system state's validator record (validator_keys).
+    metadata: dict
     commission_rate: int = 200
     next_epoch_commission_rate: int = 200
+    next_epoch: dict = field(default_factory=dict)  # metadata that takes effect at the next epoch
+    activation_epoch: int = 0
+    deactivation_epoch: int = None
 
-    def network_key(self):
-        return bytes(nacl.signing.SigningKey(self.protocol_seed).verify_key)
+    def begin_epoch(self):
+        self.commission_rate = self.next_epoch_commission_rate
+        self.metadata.update(self.next_epoch)
+        self.next_epoch = {}
 
 
 @dataclass
@@ -90,7 +97,10 @@ class State:
     epoch: int = 0
     epoch_start_ms: int = 0
     objects: dict = field(default_factory=dict)  # ID -> Obj
-    validators: list = field(default_factory=list)
+    validators: list = field(default_factory=list)  # the active set, in committee order
+    pending_validators: list = field(default_factory=list)  # join at the next epoch
+    pending_removals: list = field(default_factory=list)  # indices into `validators`
+    inactive_validators: dict = field(default_factory=dict)  # pool ID -> Validator
     models: dict = field(default_factory=dict)  # ID -> Model
     targets: dict = field(default_factory=dict)  # ID -> Target (its object lives in `objects`)
     validator_reports: dict = field(default_factory=dict)  # reportee -> set of reporters
@@ -103,6 +113,24 @@ class State:
 
     def validator(self, address):
         return next((v for v in self.validators if v.address == address), None)
+
+    def candidates(self):
+        """Active and pending validators: those whose keys and addresses must stay unique."""
+        return self.validators + self.pending_validators
+
+    def change_validators(self, new_epoch):
+        """The validator set of `new_epoch`: removals leave, metadata updates take effect, pending
+        validators join."""
+        leaving = set(self.pending_removals)
+        for index in sorted(leaving):
+            v = self.validators[index]
+            v.deactivation_epoch = new_epoch
+            self.inactive_validators[v.pool_id] = v
+        self.validators = [v for i, v in enumerate(self.validators) if i not in leaving]
+        self.validators.extend(self.pending_validators)
+        self.pending_validators, self.pending_removals = [], []
+        for v in self.validators:
+            v.begin_epoch()
 
     def fresh_id(self, seed):
         self.created += 1
@@ -127,7 +155,9 @@ def genesis(now_ms):
     v_seed = blake2b256(seed, b"validator 0")
     v_key = bytes(nacl.signing.SigningKey(v_seed).verify_key)
     state = State(epoch=0, epoch_start_ms=now_ms)
+    metadata = dict(protocol_pubkey=AUTHORITY_KEY, network_pubkey=v_key, worker_pubkey=v_key,
+                    proof_of_possession=G1_POINT, **{k: VALIDATOR_ADDRESS for k in ADDRESS_KEYS})
     state.validators.append(Validator(address=address_of(v_key), pool_id=derived_id(seed, b"pool 0"),
-                                      protocol_seed=v_seed, stake=10_000 * SHANNONS_PER_VELN))
+                                      stake=10_000 * SHANNONS_PER_VELN, metadata=metadata))
     state.generate_targets(seed, bytes(32))
     return state

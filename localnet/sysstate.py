@@ -5,14 +5,6 @@ from .crypto import hex_id
 from .schema import pb
 from .state import PARAMETERS, PROTOCOL_VERSION
 
-# The G2 generator, compressed: a valid BLS12-381 public key for the local validator.
-AUTHORITY_KEY = bytes.fromhex(
-    "93e02b6052719f607dacd3a088274f65596bd0d09920b61ab5da61bbdc7f5049334cf11213945d57e5ac7d055d042b7e"
-    "024aa2b2f08f0a91260805272dc51051c6e47ad4fa403b02b4510b647ae3d1770bac0326a805bbefd48056c8c121bdb8")
-# The G1 generator, compressed: a valid BLS12-381 signature (proof of possession, quorum signature).
-G1_POINT = bytes.fromhex("97f1d3a73197d7942695638c4fa9ac0fc3688c4f9774b905a14e3a3f171bac58"
-                         "6c55e83ff97a1aeffb3af00adb22c6bb")
-VALIDATOR_ADDRESS = "/ip4/127.0.0.1/tcp/9000/http"
 TOTAL_VOTING_POWER = 10_000
 
 
@@ -20,21 +12,29 @@ def timestamp(ms):
     return Timestamp(seconds=ms // 1000, nanos=(ms % 1000) * 1_000_000)
 
 
-def _pool(pool_id, stake, epoch):
-    return pb.StakingPool(id=hex_id(pool_id), activation_epoch=0, veln_balance=stake, rewards_pool=0,
-                          pool_token_balance=stake, pending_stake=0, pending_total_veln_withdraw=0,
-                          pending_pool_token_withdraw=0,
-                          exchange_rates={epoch: pb.PoolTokenExchangeRate(veln_amount=stake, pool_token_amount=stake)})
+def _pool(pool_id, stake, epoch, activation_epoch=0, deactivation_epoch=None):
+    msg = pb.StakingPool(id=hex_id(pool_id), activation_epoch=activation_epoch, veln_balance=stake, rewards_pool=0,
+                         pool_token_balance=stake, pending_stake=0, pending_total_veln_withdraw=0,
+                         pending_pool_token_withdraw=0,
+                         exchange_rates={epoch: pb.PoolTokenExchangeRate(veln_amount=stake, pool_token_amount=stake)})
+    if deactivation_epoch is not None:
+        msg.deactivation_epoch = deactivation_epoch
+    return msg
 
 
-def _validator(v, epoch):
-    key = v.network_key()
-    return pb.Validator(
-        veln_address=v.address.hex(), protocol_pubkey=AUTHORITY_KEY, network_pubkey=key, worker_pubkey=key,
-        net_address=VALIDATOR_ADDRESS, p2p_address=VALIDATOR_ADDRESS, primary_address=VALIDATOR_ADDRESS,
-        proxy_address=VALIDATOR_ADDRESS, proof_of_possession=G1_POINT, voting_power=TOTAL_VOTING_POWER,
-        commission_rate=v.commission_rate, next_epoch_stake=v.stake,
-        next_epoch_commission_rate=v.next_epoch_commission_rate, staking_pool=_pool(v.pool_id, v.stake, epoch))
+def _validator(v, epoch, voting_power):
+    msg = pb.Validator(
+        veln_address=v.address.hex(), voting_power=voting_power, commission_rate=v.commission_rate,
+        next_epoch_stake=v.stake, next_epoch_commission_rate=v.next_epoch_commission_rate,
+        staking_pool=_pool(v.pool_id, v.stake, epoch, v.activation_epoch, v.deactivation_epoch), **v.metadata)
+    for key, value in v.next_epoch.items():
+        setattr(msg, "next_epoch_" + key, value)
+    return msg
+
+
+def _voting_power(state):
+    """Each active validator's share of the total voting power (the set is never empty)."""
+    return TOTAL_VOTING_POWER // len(state.validators)
 
 
 def manifest_proto(m):
@@ -74,9 +74,14 @@ def system_state_proto(state):
         staking_pool_mappings={hex_id(m.pool_id): hex_id(mid) for mid, m in state.models.items()},
         total_model_stake=sum(m.stake for m in state.models.values() if m.status != "inactive"),
         model_report_records=_reports(state.model_reports, hex_id))
+    power = _voting_power(state)
     validators = pb.ValidatorSet(
-        total_stake=sum(v.stake for v in state.validators), validators=[_validator(v, e) for v in state.validators],
-        staking_pool_mappings={hex_id(v.pool_id): v.address.hex() for v in state.validators})
+        total_stake=sum(v.stake for v in state.validators),
+        validators=[_validator(v, e, power) for v in state.validators],
+        pending_validators=[_validator(v, e, 0) for v in state.pending_validators],
+        pending_removals=state.pending_removals,
+        staking_pool_mappings={hex_id(v.pool_id): v.address.hex() for v in state.candidates()},
+        inactive_validators={hex_id(pid): _validator(v, e, 0) for pid, v in state.inactive_validators.items()})
     return pb.SystemState(
         epoch=e, epoch_start_timestamp_ms=state.epoch_start_ms, protocol_version=PROTOCOL_VERSION,
         parameters=pb.SystemParameters(**PARAMETERS), validators=validators,
@@ -93,10 +98,11 @@ def system_state_proto(state):
 
 def committee_proto(state):
     members = [pb.ValidatorCommitteeMember(
-        authority_key=AUTHORITY_KEY, weight=TOTAL_VOTING_POWER // len(state.validators),
+        authority_key=v.metadata["protocol_pubkey"], weight=_voting_power(state),
         network_metadata=pb.ValidatorNetworkMetadata(
-            consensus_address=VALIDATOR_ADDRESS, hostname=f"validator-{i}", protocol_key=v.network_key(),
-            network_key=v.network_key())) for i, v in enumerate(state.validators)]
+            consensus_address=v.metadata["net_address"], hostname=f"validator-{i}",
+            protocol_key=v.metadata["network_pubkey"], network_key=v.metadata["network_pubkey"]))
+        for i, v in enumerate(state.validators)]
     return pb.ValidatorCommittee(epoch=state.epoch, members=members)
 
 

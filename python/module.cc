@@ -2,8 +2,10 @@
 // module-level functions and no per-module state. Importing it creates the two classes and nothing
 // else: no thread, no runtime, no connection, no environment read.
 #include "common/result.h"
-#include "python/client_class.h"
+#include "python/bridge/python_log_sink.h"
+#include "python/client/client_class.h"
 #include "python/keypair_class.h"
+#include "python/kit/entry_guard.h"
 #include "python/kit/module_add.h"
 #include "python/kit/py_error.h"
 #include "python/kit/python.h"
@@ -13,6 +15,7 @@ namespace {
 
 // The module body: the classes, VelnClient first. The first failure stops it.
 Status<PyError> veln_sdk(PyObject* module) {
+  InstallPythonLogSink();
   VELN_TRY(PyObject * client, VelnClientClass());
   VELN_CHECK(AddToModule(module, "VelnClient", client));
   VELN_TRY(PyObject * keypair, KeypairClass());
@@ -21,16 +24,18 @@ Status<PyError> veln_sdk(PyObject* module) {
 }
 
 int Execute(PyObject* module) {
-  if (!PyModule_Check(module)) {
-    PyErr_SetString(PyExc_TypeError, "veln_sdk can only be executed in a module object");
-    return -1;
-  }
-  Status<PyError> status = veln_sdk(module);
-  if (!status.ok()) {
-    std::move(status).error().Raise();
-    return -1;
-  }
-  return 0;
+  return Guarded([module] {
+    if (!PyModule_Check(module)) {
+      PyErr_SetString(PyExc_TypeError, "veln_sdk can only be executed in a module object");
+      return -1;
+    }
+    Status<PyError> status = veln_sdk(module);
+    if (!status.ok()) {
+      std::move(status).error().Raise();
+      return -1;
+    }
+    return 0;
+  });
 }
 
 PyModuleDef_Slot kSlots[] = {

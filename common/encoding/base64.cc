@@ -5,6 +5,16 @@
 namespace veln {
 namespace {
 constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
+
+// libsodium's decoder maps every byte from 0x80 up to "/", so the alphabet is checked here first.
+bool OnlyAlphabetAndPadding(std::string_view text) {
+  for (char c : text) {
+    const bool in_alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                             (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+    if (!in_alphabet) return false;
+  }
+  return true;
+}
 }  // namespace
 
 std::string_view Message(Base64Error error) {
@@ -24,6 +34,7 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
 }
 
 Result<std::vector<std::uint8_t>, Base64Error> Base64Decode(std::string_view text) {
+  if (!OnlyAlphabetAndPadding(text)) return Err(Base64Error::InvalidText);
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
   const char* end = nullptr;

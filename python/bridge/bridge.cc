@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "python/bridge/interpreter_guard.h"
+#include "python/kit/entry_guard.h"
 #include "python/kit/interpreter_lock.h"
 #include "python/kit/python.h"
 #include "python/kit/ref.h"
@@ -59,7 +60,7 @@ Ref Cancelled(PyObject* future) {
 }
 
 // The completion step on the loop: self is (future, payload, failed).
-PyObject* Complete(PyObject* self, PyObject* /*unused*/) {
+PyObject* CompleteStep(PyObject* self) {
   PyObject* future = PyTuple_GET_ITEM(self, 0);
   PyObject* payload = PyTuple_GET_ITEM(self, 1);
   const bool failed = PyTuple_GET_ITEM(self, 2) == Py_True;
@@ -67,6 +68,10 @@ PyObject* Complete(PyObject* self, PyObject* /*unused*/) {
   if (!cancelled) return nullptr;
   if (cancelled.get() == Py_True) Py_RETURN_NONE;
   return PyObject_CallMethod(future, failed ? "set_exception" : "set_result", "O", payload);
+}
+
+PyObject* Complete(PyObject* self, PyObject* /*unused*/) {
+  return Guarded([self] { return CompleteStep(self); });
 }
 
 PyMethodDef kComplete = {"_veln_sdk_complete", &Complete, METH_NOARGS, nullptr};
@@ -83,7 +88,7 @@ void FreeSlot(PyObject* capsule) {
 }
 
 // The future's done-callback: self is the capsule of the CancelSlot.
-PyObject* OnDone(PyObject* self, PyObject* future) {
+PyObject* CancelIfCancelled(PyObject* self, PyObject* future) {
   const Ref cancelled = Cancelled(future);
   if (!cancelled) return nullptr;
   if (cancelled.get() == Py_True) {
@@ -91,6 +96,10 @@ PyObject* OnDone(PyObject* self, PyObject* future) {
     if (slot != nullptr && slot->handle) slot->handle->Cancel();
   }
   Py_RETURN_NONE;
+}
+
+PyObject* OnDone(PyObject* self, PyObject* future) {
+  return Guarded([=] { return CancelIfCancelled(self, future); });
 }
 
 PyMethodDef kOnDone = {"_veln_sdk_cancel_on_done", &OnDone, METH_O, nullptr};
@@ -120,10 +129,12 @@ void Deliver(const Handover& to, const Outcome& outcome) {
   const InterpreterEntry entry;
   if (!entry.entered()) return;
   const InterpreterLock lock;
+  // Made in any case: a result that holds Python objects releases them here, under the lock.
+  PyResult result = outcome();
   const Ref cancelled = Cancelled(to.future.get());
   if (!cancelled) return PyErr_WriteUnraisable(to.future.get());
   if (cancelled.get() == Py_True) return;
-  HandOver(to, outcome());
+  HandOver(to, std::move(result));
 }
 
 runtime::Task<void> Run(runtime::Task<Outcome> operation, std::unique_ptr<Handover> to) {

@@ -11,6 +11,9 @@
 
 namespace veln::py {
 
+// The URL in the parser's normalised form; fails with "Invalid URL: {parser message}".
+Result<types::ManifestUrl, ArgumentError> parse_manifest_url(std::string_view url);
+
 // Manifest V1 with metadata V1. The URL is kept in the parser's normalised form, the text that the
 // transaction then carries. Fails with "Invalid URL: {parser message}" or with the texts of
 // parse_base58_32 under the label "weights-checksum".

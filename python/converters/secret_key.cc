@@ -88,7 +88,8 @@ Result<sdk::keypair::Keypair, PyError> FromExactBytes(const SecureBytes& bytes) 
 }  // namespace
 
 Result<sdk::keypair::Keypair, PyError> KeypairFromSecretArgument(PyObject* secret) {
-  if (std::optional<SecureBytes> bytes = SecretByteSequence(secret)) return FromExactBytes(*bytes);
+  VELN_TRY(const std::optional<SecureBytes> given, SecretByteSequence(secret));
+  if (given) return FromExactBytes(*given);
   if (!PyUnicode_Check(secret)) return Err(NotASecret());
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(secret, &size);

@@ -40,7 +40,8 @@ Result<SecureBytes, PyError> KeyFromText(PyObject* text) {
 }  // namespace
 
 Result<SecureBytes, PyError> WeightsKeyArgument(PyObject* key) {
-  if (std::optional<SecureBytes> bytes = SecretByteSequence(key)) {
+  VELN_TRY(std::optional<SecureBytes> bytes, SecretByteSequence(key));
+  if (bytes) {
     if (bytes->size() != sdk::crypto_utils::kWeightsKeyBytes) return Err(WrongLength());
     return std::move(*bytes);
   }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "python/kit/ref.h"
+
 namespace veln::py {
 namespace {
 
@@ -84,6 +86,25 @@ Result<Arguments, PyError> Bind(const Signature& signature, PyObject* const* arg
   }
   VELN_CHECK(CheckRequired(signature, bound));
   return arguments;
+}
+
+Result<Arguments, PyError> BindTupleAndDict(const Signature& signature, PyObject* args,
+                                            PyObject* kwargs) {
+  const Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+  std::vector<PyObject*> flat(&PyTuple_GET_ITEM(args, 0), &PyTuple_GET_ITEM(args, 0) + nargs);
+  Ref kwnames;
+  if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) > 0) {
+    VELN_TRY(kwnames, Checked(PyTuple_New(PyDict_GET_SIZE(kwargs))));
+    Py_ssize_t position = 0;
+    Py_ssize_t k = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(kwargs, &position, &key, &value)) {
+      PyTuple_SET_ITEM(kwnames.get(), k++, Py_NewRef(key));
+      flat.push_back(value);
+    }
+  }
+  return Bind(signature, flat.data(), nargs, kwnames.get());
 }
 
 }  // namespace veln::py

@@ -39,4 +39,9 @@ class Arguments {
 Result<Arguments, PyError> Bind(const Signature& signature, PyObject* const* args,
                                 Py_ssize_t nargs, PyObject* kwnames);
 
+// The same for a call made with a tuple of positional arguments and a dict of keywords (or null),
+// the layout of a type's object-creation slot. The values stay borrowed from `args` and `kwargs`.
+Result<Arguments, PyError> BindTupleAndDict(const Signature& signature, PyObject* args,
+                                            PyObject* kwargs);
+
 }  // namespace veln::py

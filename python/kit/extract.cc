@@ -56,9 +56,19 @@ PyError IntegerOutOfRange(int bits, bool is_signed) {
                                 (is_signed ? "signed" : "unsigned") + " integer");
 }
 
+// The conversion's TypeError becomes the cause of the named one, as `raise ... from` would make it.
 PyError NameArgument(std::string_view name, PyError error) {
-  if (!error.Is(PyExc_TypeError)) return error;
-  return PyError::TypeError("argument '" + std::string(name) + "': " + error.Text());
+  if (!error.IsExactly(PyExc_TypeError)) return error;
+  const std::string message = "argument '" + std::string(name) + "': " + error.Text();
+  Ref cause = std::move(error).Object();
+  if (!cause) return PyError::Fetch();
+  Ref text = Ref::Steal(
+      PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
+  if (!text) return PyError::Fetch();
+  Ref named = Ref::Steal(PyObject_CallOneArg(PyExc_TypeError, text.get()));
+  if (!named) return PyError::Fetch();
+  PyException_SetCause(named.get(), cause.release());
+  return PyError::OfObject(std::move(named));
 }
 
 void OmittedArgument(std::string_view name) {

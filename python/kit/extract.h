@@ -4,9 +4,11 @@
 //   VELN_TRY(std::optional<std::uint64_t> epoch, Extract<std::optional<std::uint64_t>>(args[1]));
 //   VELN_TRY(double timeout, ExtractOr(args[0], 120.0));
 //
-// A value of the wrong Python type raises TypeError "argument '{name}': {reason}"; every other
-// failure of a conversion (OverflowError for an integer out of range, UnicodeEncodeError for a str
-// that is not valid text) passes through unchanged. Views (std::string_view, BytesView) borrow
+// A value of the wrong Python type raises TypeError "argument '{name}': {reason}", whose __cause__
+// is the conversion's own TypeError. Only an exact TypeError is named this way: every other
+// failure of a conversion (a subclass of TypeError raised by __index__ or __float__, OverflowError
+// for an integer out of range, UnicodeEncodeError for a str that is not valid text) passes through
+// unchanged. Views (std::string_view, BytesView) borrow
 // from the argument and stay valid for the length of the call.
 #pragma once
 

@@ -19,7 +19,8 @@
 //   instance, parameters       PyResult Body(PyObject* self, const Arguments& args);
 //
 // An instance body receives `self` already checked by the interpreter's method descriptor to be an
-// instance of the class.
+// instance of the class. Bodies run through Guarded (kit/entry_guard.h): a C++ exception never
+// reaches the interpreter.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <type_traits>
 
 #include "python/kit/arguments.h"
+#include "python/kit/entry_guard.h"
 #include "python/kit/py_error.h"
 #include "python/kit/python.h"
 #include "python/kit/signature.h"
@@ -74,22 +76,26 @@ namespace internal {
 
 template <const Signature& S, auto Body>
 PyObject* CallNoArgs(PyObject* self, PyObject* /*unused*/) {
-  if constexpr (S.instance) {
-    return Deliver(Body(self));
-  } else {
-    return Deliver(Body());
-  }
+  return Guarded([self]() -> PyObject* {
+    if constexpr (S.instance) {
+      return Deliver(Body(self));
+    } else {
+      return Deliver(Body());
+    }
+  });
 }
 
 template <const Signature& S, auto Body>
 PyObject* CallFast(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  auto bound = Bind(S, args, nargs, kwnames);
-  if (!bound.ok()) return std::move(bound).error().Raise();
-  if constexpr (S.instance) {
-    return Deliver(Body(self, *bound));
-  } else {
-    return Deliver(Body(*bound));
-  }
+  return Guarded([=]() -> PyObject* {
+    auto bound = Bind(S, args, nargs, kwnames);
+    if (!bound.ok()) return std::move(bound).error().Raise();
+    if constexpr (S.instance) {
+      return Deliver(Body(self, *bound));
+    } else {
+      return Deliver(Body(*bound));
+    }
+  });
 }
 
 template <class F>

@@ -40,6 +40,11 @@ bool PyError::Is(PyObject* type) const {
   return PyErr_GivenExceptionMatches(std::get<Ref>(state_).get(), type) != 0;
 }
 
+bool PyError::IsExactly(PyObject* type) const {
+  if (const auto* pending = std::get_if<Pending>(&state_)) return pending->type == type;
+  return reinterpret_cast<PyObject*>(Py_TYPE(std::get<Ref>(state_).get())) == type;
+}
+
 std::string PyError::Text() const {
   if (const auto* pending = std::get_if<Pending>(&state_)) return pending->message;
   PyObject* exception = std::get<Ref>(state_).get();
@@ -67,6 +72,14 @@ PyObject* PyError::Raise() && {
                 PyException_GetTraceback(exception));
 #endif
   return nullptr;
+}
+
+Ref PyError::Object() && {
+  if (auto* exception = std::get_if<Ref>(&state_)) return std::move(*exception);
+  std::move(*this).Raise();
+  PyError raised = Fetch();
+  if (auto* exception = std::get_if<Ref>(&raised.state_)) return std::move(*exception);
+  return Ref();
 }
 
 }  // namespace veln::py

@@ -31,13 +31,21 @@ class PyError {
   // after a C API call reported failure.
   static PyError Fetch();
 
-  // Whether the exception is an instance of `type` (lock held).
+  // An error holding `exception`, an exception instance (lock held).
+  static PyError OfObject(Ref exception) { return PyError(std::move(exception)); }
+
+  // Whether the exception is an instance of `type` or of a subclass (lock held).
   bool Is(PyObject* type) const;
+  // Whether the exception's class is exactly `type` (lock held).
+  bool IsExactly(PyObject* type) const;
   // The display text, the exception's str() (lock held).
   std::string Text() const;
   // Makes this the interpreter's current exception (lock held). Returns null, so that an entry
   // point can `return std::move(error).Raise();`.
   PyObject* Raise() &&;
+  // The exception as an interpreter object, created now if it is still pending (lock held). Null
+  // only when the interpreter could not create it (the cause is then the current exception).
+  Ref Object() &&;
 
  private:
   struct Pending {

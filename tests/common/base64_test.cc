@@ -46,5 +46,23 @@ TEST(Base64, DecodingIsStrict) {
   EXPECT_EQ(Message(Base64Error::InvalidText), "invalid Base64 text");
 }
 
+// Every byte outside the alphabet is refused, in each position of a four-character group; the
+// bytes from 0x80 up once decoded as "/".
+TEST(Base64, RefusesEveryByteOutsideTheAlphabet) {
+  const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    if (alphabet.find(c) != std::string::npos || c == '=') continue;
+    for (std::size_t position = 0; position < 4; ++position) {
+      std::string text = "AAAA";
+      text[position] = c;
+      EXPECT_FALSE(Base64Decode(text).ok()) << "byte " << byte << " at " << position;
+    }
+  }
+  EXPECT_FALSE(Base64Decode("\xd4AAA").ok());
+  EXPECT_EQ(Base64Decode("/AAA").value(), (Bytes{0xFC, 0x00, 0x00}));
+}
+
 }  // namespace
 }  // namespace veln

@@ -38,8 +38,9 @@ def blake(*parts):
 
 
 class Account:
-    def __init__(self, seed_byte):
-        self.key = nacl.signing.SigningKey(bytes([seed_byte]) * 32)
+    def __init__(self, seed):
+        """`seed`: the 32-byte Ed25519 seed, or one byte repeated 32 times."""
+        self.key = nacl.signing.SigningKey(bytes([seed]) * 32 if isinstance(seed, int) else seed)
         self.public = bytes(self.key.verify_key)
         self.address = blake(b"\x00", self.public)
         self.hex = self.address.hex()
@@ -138,6 +139,24 @@ def signed(account, kind_field, kind_msg, gas, sender=None):
     signature = account.key.sign(blake(data.intent_message())).signature
     return tx, [pb.UserSignature(scheme=0, simple=pb.SimpleSignature(scheme=0, signature=signature,
                                                                      public_key=account.public))]
+
+
+def richest_coin(node, account):
+    return ref_of(max(node.coins(account.hex), key=lambda o: int.from_bytes(o.contents, "little")))
+
+
+def execute_kind(node, account, field, msg):
+    """The executed transaction of one kind, paying gas with the sender's largest coin as the library does."""
+    tx, sigs = signed(account, field, msg, richest_coin(node, account))
+    return node.execute(tx, sigs).transaction
+
+
+def advance_epoch(net):
+    side_call(net.ports["admin"], "/admin.Admin/AdvanceEpoch", b"")
+
+
+def system_state(node):
+    return node.call("LedgerService", "GetEpoch", pb.GetEpochRequest(), pb.GetEpochResponse).epoch.system_state
 
 
 def h2_request(port, headers, body=b""):

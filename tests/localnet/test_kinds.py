@@ -2,7 +2,7 @@
 import grpc
 import pytest
 
-from localnet_helpers import Account, b58, faucet, pb, ref_msg, ref_of, side_call, signed
+from localnet_helpers import Account, b58, execute_kind, faucet, pb, ref_msg, ref_of, side_call
 
 OWNER, SUBMITTER, OTHER = Account(31), Account(32), Account(33)
 CHECKSUM = bytes(range(32))
@@ -18,15 +18,7 @@ def _coins(node, account):
     return sorted((ref_of(o) for o in node.coins(account.hex)), key=lambda r: r[0])
 
 
-def _richest(node, account):
-    return ref_of(max(node.coins(account.hex), key=lambda o: int.from_bytes(o.contents, "little")))
-
-
-def _run(node, account, field, msg):
-    """Executes the kind, paying gas with the sender's largest coin as the library does."""
-    tx, sigs = signed(account, field, msg, _richest(node, account))
-    reply = node.execute(tx, sigs).transaction
-    return reply
+_run = execute_kind
 
 
 def _ok(reply):

@@ -213,6 +213,10 @@ TEST(Multiaddr, RefusesBadBytes) {
       {"35 03 612f62", "ParsingError(\"invalid domain name\")"},
       {"35 02 c328", "ParsingError(\"invalid domain name\")"},
       {"9003 00", "ParsingError(\"invalid unix path\")"},
+      // A path is the last component: in text it would take the components after it.
+      {"9003 04 25290404 04 04041a61", "ParsingError(\"invalid unix path\")"},
+      {"9003 01 61 9003 01 62", "ParsingError(\"invalid unix path\")"},
+      {"9003 01 61 01", "ParsingError(\"invalid unix path\")"},
       {"a503 00", "ParsingError(\"invalid peer id\")"},
       {"a503 03 1220ff", "ParsingError(\"invalid peer id\")"},    // digest shorter than declared
       {"a503 04 120100ff", "ParsingError(\"invalid peer id\")"},  // bytes after the digest
@@ -272,12 +276,9 @@ class HostileInput : public ::testing::Test {
     auto again = Multiaddr::from_bytes(address.bytes());
     ASSERT_TRUE(again.ok());
     std::string text = address.to_string();
-    // A unix path takes the rest of the text, so only addresses without one read back from text.
-    if (text.find("/unix/") == std::string::npos) {
-      auto reparsed = Multiaddr::from_str(text);
-      ASSERT_TRUE(reparsed.ok()) << text;
-      EXPECT_EQ(*reparsed, address) << text;
-    }
+    auto reparsed = Multiaddr::from_str(text);
+    ASSERT_TRUE(reparsed.ok()) << text;
+    EXPECT_EQ(*reparsed, address) << text;
   }
   std::mt19937 rng_{20261221};
   int accepted_ = 0;

@@ -56,10 +56,18 @@ using QuorumDriverCommunicationError =
 using FailedToVerifyTxCertWithExecutedEffects =
     record::TwoFieldKind<"FailedToVerifyTxCertWithExecutedEffects", "validator_name",
                          AuthorityPublicKeyBytes, "error", std::string>;
-using TooManyIncorrectAuthorities =
-    record::TwoFieldKind<"TooManyIncorrectAuthorities", "errors",
-                         std::vector<std::pair<AuthorityPublicKeyBytes, VelnError>>, "action",
-                         std::string>;
+// Written out rather than a TwoFieldKind: it holds VelnErrors, which are incomplete here, and a
+// defaulted comparison would need them complete (clang instantiates the pair for it).
+struct TooManyIncorrectAuthorities {
+  static constexpr std::string_view kName = "TooManyIncorrectAuthorities";
+  static constexpr auto kFields() {
+    // Qualified calls: argument-dependent lookup would need the pair, and so VelnError, complete.
+    return std::tuple{record::Field("errors", &TooManyIncorrectAuthorities::errors),
+                      record::Field("action", &TooManyIncorrectAuthorities::action)};
+  }
+  std::vector<std::pair<AuthorityPublicKeyBytes, VelnError>> errors;
+  std::string action;
+};
 using WrongEpoch = record::TwoFieldKind<"WrongEpoch", "expected_epoch", std::uint64_t,
                                         "actual_epoch", std::uint64_t>;
 using SignerSignatureNumberMismatch =

@@ -80,7 +80,14 @@ Result<Multiaddr, MultiaddrError> Multiaddr::from_str(std::string_view text) {
 
 Result<Multiaddr, MultiaddrError> Multiaddr::from_bytes(std::span<const std::uint8_t> bytes) {
   std::span<const std::uint8_t> rest = bytes;
-  while (!rest.empty()) VELN_CHECK(ReadComponent(rest));
+  while (!rest.empty()) {
+    VELN_TRY(Component component, ReadComponent(rest));
+    // In text a path takes the rest of the address, so a path followed by more components would
+    // print as a text that reads back as one longer path.
+    if (component.protocol->value == ValueKind::Path && !rest.empty()) {
+      return Err(MultiaddrError::ParsingError("invalid unix path"));
+    }
+  }
   return Multiaddr(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 

@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "python/bridge/bridge.h"
+#include "python/bridge/python_log_sink.h"
 #include "python/forms/errors.h"
 #include "python/kit/extract.h"
 #include "python/kit/method.h"
 #include "python/kit/module_add.h"
 #include "python/kit/static_class.h"
+#include "runtime/log.h"
 #include "runtime/timer.h"
 
 namespace veln::py {
@@ -90,6 +92,31 @@ PyResult ObserveCancelBody() {
   return StartOperation(ObserveCancel(), &DoneToPython);
 }
 
+// Logs one event from a worker of the runtime and resolves to how often its message was built.
+Task<Result<std::int64_t, OperationFailed>> LogEvent(runtime::Level level, std::string target,
+                                                     std::string message) {
+  co_await runtime::Sleep(1ms);
+  std::int64_t built = 0;
+  runtime::Log(level, target, [&] {
+    ++built;
+    return message;
+  });
+  co_return built;
+}
+
+PyResult LogBody(const Arguments& args) {
+  VELN_TRY(const std::uint8_t level, Extract<std::uint8_t>(args[0]));
+  VELN_TRY(const std::string_view target, Extract<std::string_view>(args[1]));
+  VELN_TRY(const std::string_view message, Extract<std::string_view>(args[2]));
+  if (level > static_cast<std::uint8_t>(runtime::Level::kTrace)) {
+    return Err(PyError::ValueError("no such level"));
+  }
+  InstallPythonLogSink();
+  return StartOperation(
+      LogEvent(static_cast<runtime::Level>(level), std::string(target), std::string(message)),
+      &IntToPython);
+}
+
 PyResult CancelObservedBody() { return Ref::Borrow(cancel_observed.load() ? Py_True : Py_False); }
 
 PyMethodDef kBridgeMethods[] = {
@@ -100,6 +127,10 @@ PyMethodDef kBridgeMethods[] = {
            &ObserveCancelBody>(),
     Method<"cancel_observed()", "Whether the last observe_cancel was cancelled.",
            &CancelObservedBody>(),
+    Method<"log(level, target, message)",
+           "Log an event (level 0 = ERROR ... 4 = TRACE) from a worker through Python's logging;\n"
+           "resolve to the number of times its message was built.",
+           &LogBody>(),
     kEndOfMethods,
 };
 

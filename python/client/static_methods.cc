@@ -1,4 +1,4 @@
-#include "python/client_class.h"
+#include "python/client/method_rows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include "python/kit/extract.h"
 #include "python/kit/method.h"
 #include "python/kit/new_value.h"
-#include "python/kit/static_class.h"
 #include "python/kit/unlocked.h"
 #include "python/model_manifest.h"
 #include "sdk/crypto_utils/commitment.h"
@@ -89,8 +88,8 @@ PyResult ToVeln(const Arguments& args) {
   return Checked(PyFloat_FromDouble(ShannonsToVeln(shannons)));
 }
 
-// In the order of the class's method listing; a method is one row here plus its body.
-PyMethodDef kMethods[] = {
+// Rows 1 to 6 of the class's method listing, in its order; a method is one row here plus its body.
+const PyMethodDef kRows[] = {
     Method<"encrypt_weights(data, key=None)",
            "Encrypt model weights with AES-256-CTR (zero IV).\n"
            "Returns (encrypted_bytes, key_base58).\n"
@@ -113,19 +112,10 @@ PyMethodDef kMethods[] = {
            "- ``model_manifest(url, encrypted_weights=..., decryption_key=...)``\n"
            "- ``model_manifest(url, checksum=..., size=..., decryption_key=...)``",
            &ModelManifest>(),
-    kEndOfMethods,
 };
-
-constexpr const char* kDoc =
-    kDocstring<"VelnClient(rpc_url=None, *, chain=None, scoring_url=None, admin_url=None, "
-               "faucet_url=None)",
-               "A client for interacting with the VELN network via gRPC.">.chars;
 
 }  // namespace
 
-Result<PyObject*, PyError> VelnClientClass() {
-  static StaticClass cls({.name = "VelnClient", .doc = kDoc, .methods = kMethods});
-  return cls.Get();
-}
+MethodRows StaticMethodRows() { return kRows; }
 
 }  // namespace veln::py
