@@ -18,7 +18,7 @@
 #include <utility>
 #include <variant>
 
-#include "rpc/proto/services/call.h"
+#include "rpc/proto/services/node_stub.h"
 #include "rpc/proto/veln/response.h"
 #include "rpc/transport/call_status.h"
 #include "rpc/utils/try_from_proto_error.h"
