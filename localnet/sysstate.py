@@ -32,9 +32,11 @@ def _validator(v, epoch, voting_power):
     return msg
 
 
-def _voting_power(state):
-    """Each active validator's share of the total voting power (the set is never empty)."""
-    return TOTAL_VOTING_POWER // len(state.validators)
+def voting_powers(state):
+    """The active validators' shares of the total voting power, in committee order: equal, the
+    first ones taking one more each until the shares add up to the total (the set is never empty)."""
+    share, rest = divmod(TOTAL_VOTING_POWER, len(state.validators))
+    return [share + (1 if i < rest else 0) for i in range(len(state.validators))]
 
 
 def manifest_proto(m):
@@ -74,10 +76,9 @@ def system_state_proto(state):
         staking_pool_mappings={hex_id(m.pool_id): hex_id(mid) for mid, m in state.models.items()},
         total_model_stake=sum(m.stake for m in state.models.values() if m.status != "inactive"),
         model_report_records=_reports(state.model_reports, hex_id))
-    power = _voting_power(state)
     validators = pb.ValidatorSet(
         total_stake=sum(v.stake for v in state.validators),
-        validators=[_validator(v, e, power) for v in state.validators],
+        validators=[_validator(v, e, p) for v, p in zip(state.validators, voting_powers(state))],
         pending_validators=[_validator(v, e, 0) for v in state.pending_validators],
         pending_removals=state.pending_removals,
         staking_pool_mappings={hex_id(v.pool_id): v.address.hex() for v in state.candidates()},
@@ -98,11 +99,11 @@ def system_state_proto(state):
 
 def committee_proto(state):
     members = [pb.ValidatorCommitteeMember(
-        authority_key=v.metadata["protocol_pubkey"], weight=_voting_power(state),
+        authority_key=v.metadata["protocol_pubkey"], weight=power,
         network_metadata=pb.ValidatorNetworkMetadata(
             consensus_address=v.metadata["net_address"], hostname=f"validator-{i}",
             protocol_key=v.metadata["network_pubkey"], network_key=v.metadata["network_pubkey"]))
-        for i, v in enumerate(state.validators)]
+        for i, (v, power) in enumerate(zip(state.validators, voting_powers(state)))]
     return pb.ValidatorCommittee(epoch=state.epoch, members=members)
 
 

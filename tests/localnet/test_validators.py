@@ -147,3 +147,15 @@ def test_every_kind_a_client_can_send_has_an_execution():
     from localnet.txcodec import _READERS
     assert [name for name, _ in _READERS.values() if not hasattr(Execution, "k_" + name)] == []
     assert len(_READERS) == 24
+
+
+@pytest.mark.parametrize("count", [1, 2, 3, 7])
+def test_voting_powers_add_up_to_the_total_for_any_number_of_validators(count):
+    from dataclasses import replace
+
+    from localnet import state, sysstate
+    chain = state.genesis(0)
+    chain.validators = [replace(chain.validators[0], address=bytes([i]) * 32) for i in range(count)]
+    weights = [m.weight for m in sysstate.committee_proto(chain).members]
+    powers = [v.voting_power for v in sysstate.system_state_proto(chain).validators.validators]
+    assert sum(weights) == 10_000 and weights == powers and max(weights) - min(weights) <= 1

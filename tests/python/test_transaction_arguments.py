@@ -111,6 +111,8 @@ def test_lists_take_any_sequence_but_str(tx, key):
 def test_byte_arguments(tx, key):
     given = [b"a", bytearray(b"b"), [99], (100,), b"", b"f", b"g", b"h"]
     assert tx.add_validator(key, *given)[1:] == (b"a", b"b", b"c", b"d", b"", b"f", b"g", b"h")
+    with pytest.raises(OverflowError):
+        tx.add_validator(key, *given[:7], [300])
     with pytest.raises(TypeError) as e:
         tx.add_validator(key, *given[:7], "h")
     assert str(e.value).startswith("argument 'proxy_address': ")
