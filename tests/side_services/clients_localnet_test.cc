@@ -19,7 +19,7 @@
 #include "sdk/side_services/channel.h"
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
-#include "sdk/side_services/service_operations.h"
+#include "tests/side_services/operations_through_client.h"
 #include "tests/grpc/run.h"
 #include "tests/support/localnet_process.h"
 
