@@ -9,7 +9,7 @@
 #include "python/kit/python.h"
 #include "python/kit/static_class.h"
 #include "sdk/client/veln_client.h"
-#include "sdk/proxy/proxy_client.h"
+#include "sdk/proxy_client/proxy_client.h"
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/guarded_client.h"
 

@@ -110,7 +110,7 @@ Awaited<std::uint64_t> ProtocolVersion(sdk::VelnClient client) {
   const auto& epoch = reply.value().epoch;
   if (!epoch || !epoch->protocol_config || !epoch->protocol_config->protocol_version) {
     co_return Err(OperationFailure(
-        CallStatus{.code = rpc::api::Code::kNotFound, .message = "protocol version not found"}));
+        CallStatus{.code = rpc::transport::StatusCode::kNotFound, .message = "protocol version not found"}));
   }
   co_return *epoch->protocol_config->protocol_version;
 }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "rpc/api/local_status.h"
-#include "rpc/api/status_code.h"
 #include "rpc/proto/veln/request.h"
 #include "rpc/utils/field_mask_util.h"
 
@@ -12,7 +11,7 @@ namespace veln::sdk {
 namespace {
 
 CallStatus NotFound(const char* message) {
-  return CallStatus{.code = rpc::api::Code::kNotFound, .message = message};
+  return CallStatus{.code = rpc::transport::StatusCode::kNotFound, .message = message};
 }
 
 }  // namespace
