@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,8 +13,10 @@
 
 #include "rpc/transport/transport.h"
 #include "rpc/transport/grpc/channel.h"
+#include "rpc/transport/status_text.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::rpc::transport::grpc {
 namespace {
@@ -22,6 +25,8 @@ namespace asio = boost::asio;
 using tests::EchoServer;
 using tests::RunToEnd;
 using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -88,6 +93,8 @@ TEST_F(CallsTest, ErrorStatusCarriesCodeMessageAndBinaryDetails) {
   EXPECT_EQ(reply.error().code, StatusCode::kNotFound);
   EXPECT_EQ(reply.error().message, "missing (here)");
   EXPECT_EQ(S(reply.error().details), details);
+  // The status text shows the details once, as the details.
+  EXPECT_THAT(StatusText(reply.error()), Not(HasSubstr("grpc-status-details-bin")));
 }
 
 TEST_F(CallsTest, ReplyWithoutMessageIsMissingResponseMessage) {
@@ -165,12 +172,8 @@ TEST_F(CallsTest, TimeoutEndsTheCallWithDeadlineExceeded) {
 }
 
 TEST_F(CallsTest, UnreachableServiceFailsTheFirstCallNotTheChannel) {
-  int closed_port;
-  {
-    EchoServer gone;
-    closed_port = gone.port();
-  }
-  auto transport = OpenChannel("http://127.0.0.1:" + std::to_string(closed_port), {});
+  veln::test_support::RefusingPort refusing;
+  auto transport = OpenChannel(refusing.http_url(), {});
   ASSERT_TRUE(transport.ok());
   UnaryResult reply = RunToEnd(io_, (*transport)->Unary("/test.Echo/Echo", B("x"), {}));
   ASSERT_FALSE(reply.ok());
@@ -280,7 +283,12 @@ TEST_F(CallsTest, DroppingAStreamReaderCancelsTheCall) {
     co_return S(**first);  // the reader is dropped here, while the server waits
   };
   EXPECT_EQ(RunToEnd(io_, first_only(Open())), "message 0");
-  while (server_.cancelled_calls() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The cancellation reaches the server asynchronously; a generous bound turns a regression into
+  // a failed assertion instead of a hang until the runner's time-out.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (server_.cancelled_calls() == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(server_.cancelled_calls(), 1);
 }
 

@@ -15,6 +15,7 @@
 #include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::rpc::transport::grpc {
 namespace {
@@ -42,12 +43,8 @@ TEST_F(ConnectTest, ConnectsToALiveServer) {
 }
 
 TEST_F(ConnectTest, ClosedPortFailsAsTransportErrorBeforeTheTimeOut) {
-  int closed_port;
-  {
-    EchoServer gone;
-    closed_port = gone.port();
-  }
-  const std::string url = "http://127.0.0.1:" + std::to_string(closed_port);
+  veln::test_support::RefusingPort refusing;
+  const std::string url = refusing.http_url();
   for (auto timeout : {std::optional<std::chrono::milliseconds>(std::chrono::seconds(30)),
                        std::optional<std::chrono::milliseconds>()}) {
     ConnectResult connected = RunToEnd(io_, Open(url)->Connect(timeout));

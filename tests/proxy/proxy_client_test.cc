@@ -19,11 +19,12 @@
 #include "runtime/log.h"
 #include "sdk/proxy_client/blob_paths.h"
 #include "tests/proxy/test_server.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::sdk::proxy_client {
 namespace {
 
-using proxy_testing::RefusingPort;
+using veln::test_support::RefusingPort;
 using proxy_testing::ScopedEnv;
 using proxy_testing::SilentListener;
 using proxy_testing::TestServer;
@@ -236,8 +237,8 @@ TEST_F(ProxyClientTest, ASilentServerTripsTheRequestTimeOut) {
 }
 
 TEST_F(ProxyClientTest, ARefusedConnectionIsANetworkError) {
-  const std::string base = "http://127.0.0.1:" + std::to_string(RefusingPort());
-  const std::string text = FailureText(ClientOf(base).fetch_with_retry("/model/1"));
+  RefusingPort refusing;
+  const std::string text = FailureText(ClientOf(refusing.http_url()).fetch_with_retry("/model/1"));
   EXPECT_THAT(text, StartsWith("All 1 validators failed, last error: Network error: "));
   EXPECT_THAT(text, HasSubstr("onnect"));
 }
@@ -281,9 +282,9 @@ TEST(ProxyClientSchemeTest, OtherSchemesAreRefusedWithoutARequest) {
     EXPECT_THAT(text, HasSubstr("rotocol")) << base;
   }
   // An absolute URL as the path changes the scheme too, and is refused the same way.
-  const std::string text =
-      FailureText(ClientOf("http://127.0.0.1:" + std::to_string(RefusingPort()))
-                      .fetch_with_retry("ftp://127.0.0.1:" + port + "/x"));
+  RefusingPort refusing;
+  const std::string text = FailureText(
+      ClientOf(refusing.http_url()).fetch_with_retry("ftp://127.0.0.1:" + port + "/x"));
   EXPECT_THAT(text, HasSubstr("rotocol"));
   EXPECT_FALSE(listener.WasConnected());
 }
@@ -315,7 +316,8 @@ TEST_F(ProxyClientTest, HttpsAgainstAPlainTextServerFails) {
 
 TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
   const std::string good = server_->http_base();
-  const std::string refused = "http://127.0.0.1:" + std::to_string(RefusingPort());
+  RefusingPort refusing;
+  const std::string refused = refusing.http_url();
   const ProxyClient client =
       ClientOf({ProxyEndpoint{UrlOf(refused), KeyOf(1)}, ProxyEndpoint{UrlOf(good), KeyOf(2)}});
   std::set<std::size_t> warnings_seen;
@@ -342,7 +344,8 @@ TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
 
 TEST_F(ProxyClientTest, WhenAllFailOnlyTheLastErrorSurvives) {
   const std::string missing = server_->http_base() + "/status/404";
-  const std::string refused = "http://127.0.0.1:" + std::to_string(RefusingPort());
+  RefusingPort refusing;
+  const std::string refused = refusing.http_url();
   const ProxyClient client =
       ClientOf({ProxyEndpoint{UrlOf(missing), KeyOf(1)}, ProxyEndpoint{UrlOf(refused), KeyOf(2)}});
   std::set<std::string> first_tried;

@@ -93,16 +93,20 @@ async def test_cancelled_awaitable_delivers_nothing_and_the_operation_sees_it(br
 
 
 @pytest.mark.asyncio
-async def test_cancelled_result_is_dropped(bridge):
-    # Cancelled while the result is on its way: the future stays cancelled, nothing is reported.
+async def test_cancelled_result_is_dropped(bridge, monkeypatch):
+    # Cancelled while the result is on its way: a result handed to a cancelled future would fail
+    # in the loop's callback or be reported as unraisable; neither may happen.
     errors = []
+    unraisable = []
     asyncio.get_running_loop().set_exception_handler(lambda loop, ctx: errors.append(ctx))
+    monkeypatch.setattr(sys, "unraisablehook", unraisable.append)
     futures = [bridge.resolve(i) for i in range(50)]
     for future in futures:
         future.cancel()
-    await asyncio.sleep(0.2)
-    assert all(f.cancelled() for f in futures)
+    await asyncio.sleep(0.2)  # the operations' 5 ms sleeps end and their completions arrive
+    assert await bridge.resolve(51) == 51  # and the bridge keeps delivering
     assert errors == []
+    assert unraisable == []
 
 
 @pytest.mark.parametrize("call", [
@@ -158,14 +162,21 @@ def _run_script(body):
 
 
 def test_exit_with_operation_in_flight_is_clean():
+    # The sleep's result arrives after its loop closed; the script waits until it has been
+    # reported (however long the machine takes), then exits with observe_cancel still pending.
     body = (
-        "import asyncio, veln_sdk_bridge_testmod as m\n"
+        "import asyncio, sys, threading, veln_sdk_bridge_testmod as m\n"
+        "reported = threading.Event()\n"
+        "def hook(unraisable, original=sys.unraisablehook):\n"
+        "    original(unraisable)\n"
+        "    reported.set()\n"
+        "sys.unraisablehook = hook\n"
         "async def main():\n"
         "    m.Bridge.sleep(0.3)\n"
         "    m.Bridge.observe_cancel()\n"
         "    await asyncio.sleep(0.01)\n"
         "asyncio.run(main())\n"
-        "import time; time.sleep(0.5)\n"  # the sleep's result arrives after its loop closed
+        "assert reported.wait(50), 'the late result was never reported'\n"
     )
     done = _run_script(body)
     assert done.returncode == 0, done.stderr

@@ -17,11 +17,16 @@ using namespace std::chrono_literals;
 using testing::OnExit;
 using testing::RunSync;
 
-TEST(Sleep, Completes) {
-  RunSync([]() -> Task<void> {
+// A sleep ends, and never before its duration has passed on the steady clock (a zero sleep ends
+// too).
+TEST(Sleep, EndsNoEarlierThanItsDuration) {
+  const Clock::duration slept = RunSync([]() -> Task<Clock::duration> {
     co_await Sleep(0ms);
-    co_await Sleep(1ms);
+    const Clock::time_point start = Clock::now();
+    co_await Sleep(20ms);
+    co_return Clock::now() - start;
   }());
+  EXPECT_GE(slept, 20ms);
 }
 
 Task<int> AfterSleep(Clock::duration duration, int value, std::promise<void>& exited) {

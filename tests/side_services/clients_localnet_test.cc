@@ -1,10 +1,5 @@
 // The three side-service clients and the SDK's scoring and admin operations against the local
 // test network's faucet, scoring and admin services, with its fault switches for failed calls.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +17,7 @@
 #include "tests/side_services/operations_through_client.h"
 #include "tests/grpc/run.h"
 #include "tests/support/localnet_process.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::sdk::side_services {
 namespace {
@@ -183,22 +179,20 @@ TEST_F(SideServicesOnLocalNet, AnHttpsUrlSpeaksTlsAndAPlainServiceRefusesIt) {
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }
 
-// A loopback port nothing listens on.
-int RefusingPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  close(fd);
-  return ntohs(address.sin_port);
+TEST_F(SideServicesOnLocalNet, AUrlWithoutASchemeIsAPlainTextChannelToItsAuthority) {
+  auto scoring = RunToEnd(io_, ScoringClient::connect("127.0.0.1:" + std::to_string(net_->Port("scoring"))));
+  ASSERT_TRUE(scoring.ok()) << scoring.error().detail;
+  auto healthy = RunToEnd(io_, ScoringHealth(MakeSlot(std::move(scoring).value())));
+  EXPECT_TRUE(healthy.ok()) << healthy.error().message();
+  auto faucet = RunToEnd(io_, FaucetClient::connect("localhost:" + std::to_string(net_->Port("faucet"))));
+  ASSERT_TRUE(faucet.ok()) << faucet.error().detail;
+  EXPECT_TRUE(RunToEnd(io_, faucet.value().request_gas(GasRequest{.recipient = kRecipient})).ok());
 }
 
 TEST(SideServiceConnect, AServiceThatCannotBeReachedFailsTheConnect) {
   boost::asio::io_context io;
-  auto scoring = RunToEnd(io, ScoringClient::connect("http://127.0.0.1:" + std::to_string(RefusingPort())));
+  test_support::RefusingPort refusing;
+  auto scoring = RunToEnd(io, ScoringClient::connect(refusing.http_url()));
   ASSERT_FALSE(scoring.ok());
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }

@@ -40,6 +40,7 @@ using faucet::GasRequest;
 using faucet::GasResponse;
 using rpc::proto::testing::HexBytes;
 using rpc::proto::testing::ToHex;
+using rpc::transport::CallStatus;
 using rpc::transport::Bytes;
 using rpc::transport::StatusCode;
 using rpc::transport::TransportError;

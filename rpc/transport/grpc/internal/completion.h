@@ -52,6 +52,8 @@ class Completion {
  private:
   template <class Cancel>
   struct Reaction {
+    // The slot builds the reaction with parentheses, which clang 14 does not accept for aggregates.
+    explicit Reaction(Cancel c) : cancel(std::move(c)) {}
     Cancel cancel;
     void operator()(boost::asio::cancellation_type type) {
       if (type != boost::asio::cancellation_type::none) cancel();

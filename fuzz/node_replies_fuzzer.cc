@@ -1,0 +1,110 @@
+// The full node's reply bodies and the conversions behind them: the protobuf decoder of each reply
+// message, then the conversions of what it holds into domain records (objects, effects, object
+// sets, balance changes, checkpoints, committees, the system state) and the google.rpc status of a
+// failed call. No crash; whatever decodes encodes to bytes that decode to the same value.
+#include "fuzz/fuzz_check.h"
+#include "rpc/api/conversions.h"
+#include "rpc/api/error.h"
+#include "rpc/proto/codec.h"
+#include "rpc/proto/google_rpc.h"
+#include "rpc/proto/veln/response.h"
+#include "rpc/types/checkpoint.h"
+#include "rpc/types/effects.h"
+#include "rpc/utils/conversions/balance_change.h"
+#include "rpc/utils/conversions/committee.h"
+#include "rpc/utils/conversions/object_set.h"
+#include "rpc/utils/conversions/transaction_effects.h"
+#include "rpc/utils/system_state_conversion.h"
+
+namespace {
+
+namespace proto = veln::rpc::proto;
+namespace pv = veln::rpc::proto::veln;
+namespace utils = veln::rpc::utils;
+
+void Convert(const pv::Object& object) {
+  (void)veln::rpc::api::client::object_try_from_proto(object);
+}
+
+void Convert(const pv::ExecutedTransaction& transaction) {
+  if (transaction.effects) {
+    auto effects = veln::rpc::types::effects::TransactionEffects::try_from(*transaction.effects);
+    if (effects.ok()) (void)utils::ToTransactionEffects(std::move(effects).value());
+  }
+  if (transaction.objects) (void)utils::ToObjectSet(*transaction.objects);
+  for (const auto& change : transaction.balance_changes) (void)utils::ToBalanceChange(change);
+}
+
+void Convert(const pv::Checkpoint& checkpoint) {
+  (void)veln::rpc::api::client::certified_checkpoint_summary_try_from_proto(checkpoint);
+}
+
+void Convert(const pv::Epoch& epoch) {
+  if (epoch.committee) {
+    auto committee = veln::rpc::types::checkpoint::ValidatorCommittee::try_from(*epoch.committee);
+    if (committee.ok()) (void)utils::ToCommittee(std::move(committee).value());
+  }
+  if (epoch.system_state) (void)utils::try_from(*epoch.system_state);
+}
+
+template <class T>
+void Convert(const std::optional<T>& field) {
+  if (field) Convert(*field);
+}
+
+void Convert(const pv::GetObjectResponse& reply) { Convert(reply.object); }
+void Convert(const pv::GetTransactionResponse& reply) { Convert(reply.transaction); }
+void Convert(const pv::ExecuteTransactionResponse& reply) { Convert(reply.transaction); }
+void Convert(const pv::SimulateTransactionResponse& reply) { Convert(reply.transaction); }
+void Convert(const pv::GetCheckpointResponse& reply) { Convert(reply.checkpoint); }
+void Convert(const pv::SubscribeCheckpointsResponse& reply) { Convert(reply.checkpoint); }
+void Convert(const pv::GetEpochResponse& reply) { Convert(reply.epoch); }
+void Convert(const pv::ListOwnedObjectsResponse& reply) {
+  for (const auto& object : reply.objects) Convert(object);
+}
+void Convert(const pv::GetBalanceResponse&) {}
+void Convert(const pv::GetServiceInfoResponse&) {}
+void Convert(const pv::ListTargetsResponse&) {}
+
+template <class Reply>
+void Decode(std::span<const std::uint8_t> body) {
+  auto reply = proto::Decode<Reply>(body);
+  if (!reply.ok()) return;
+  // Compared through encodings, so a NaN float equals itself.
+  const auto bytes = proto::Encode(*reply);
+  auto again = proto::Decode<Reply>(bytes);
+  veln::fuzz::Check(again.ok() && proto::Encode(*again) == bytes,
+                    "node reply: what decodes re-encodes to the same value");
+  Convert(*reply);
+}
+
+void FailedCall(std::span<const std::uint8_t> details) {
+  veln::rpc::transport::CallStatus status;
+  status.code = veln::rpc::transport::StatusCode::kInvalidArgument;
+  status.message = "refused";
+  status.details.assign(details.begin(), details.end());
+  auto error = veln::rpc::api::RpcError::from(std::move(status));
+  (void)error.Text();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto [choice, rest] = veln::fuzz::Select(data, size, 12);
+  switch (choice) {
+    case 0: Decode<pv::GetObjectResponse>(rest); break;
+    case 1: Decode<pv::GetTransactionResponse>(rest); break;
+    case 2: Decode<pv::ExecuteTransactionResponse>(rest); break;
+    case 3: Decode<pv::SimulateTransactionResponse>(rest); break;
+    case 4: Decode<pv::GetCheckpointResponse>(rest); break;
+    case 5: Decode<pv::SubscribeCheckpointsResponse>(rest); break;
+    case 6: Decode<pv::GetEpochResponse>(rest); break;
+    case 7: Decode<pv::ListOwnedObjectsResponse>(rest); break;
+    case 8: Decode<pv::GetBalanceResponse>(rest); break;
+    case 9: Decode<pv::GetServiceInfoResponse>(rest); break;
+    case 10: Decode<pv::ListTargetsResponse>(rest); break;
+    case 11: FailedCall(rest); break;
+    default: break;
+  }
+  return 0;
+}
