@@ -598,9 +598,11 @@ async def test_cancelling_a_query_cancels_its_call_and_releases_the_lock(net, pr
     waiting = client.get_protocol_version()
     while not proxy.named("GetEpoch"):
         await asyncio.sleep(0.01)
+    dropped = client.get_chain_identifier()  # waits for the lock, then leaves the line
     queued = client.get_server_version()  # waits for the lock behind the held call
     await asyncio.sleep(0.1)
     assert not queued.done()
+    dropped.cancel()
     waiting.cancel()
     with pytest.raises(asyncio.CancelledError):
         await waiting
@@ -610,6 +612,7 @@ async def test_cancelling_a_query_cancels_its_call_and_releases_the_lock(net, pr
             break
         await asyncio.sleep(0.01)
     assert proxy.named("GetEpoch")[0].cancelled
+    assert proxy.named("GetServiceInfo") and len(proxy.named("GetServiceInfo")) == 1  # not the dropped one
     assert await client.get_chain_identifier() == "localnet"
 
 
