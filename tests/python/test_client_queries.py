@@ -648,9 +648,9 @@ async def test_a_query_proceeds_while_an_owned_object_listing_pages(net, proxy):
 
 
 @pytest.mark.asyncio
-async def test_wait_for_next_epoch_returns_the_new_epoch(net, node):
+async def test_wait_for_next_epoch_returns_the_new_epoch(net):
     client = await connect(net.node_url)
-    start = _epoch(node).epoch
+    start = _epoch(net.node).epoch
     waiting = client.wait_for_next_epoch(20)
     await asyncio.sleep(1.2)
     assert not waiting.done()
