@@ -16,9 +16,7 @@
 #include "rpc/api/client.h"
 #include "sdk/side_services/admin_client.h"
 #include "sdk/side_services/faucet_client.h"
-#include "sdk/side_services/guarded_client.h"
 #include "sdk/side_services/scoring_client.h"
-#include "sdk/side_services/service_operations.h"
 #include "tests/grpc/run.h"
 #include "tests/support/localnet_process.h"
 #include "tests/support/tcp_relay.h"
@@ -26,7 +24,6 @@
 namespace veln::tests {
 namespace {
 
-using sdk::side_services::MakeSlot;
 using sdk::admin::AdminClient;
 using sdk::faucet::FaucetClient;
 using sdk::faucet::GasRequest;
@@ -56,16 +53,14 @@ TEST(Reconnect, TheNextCallAfterTheNetworkIsBackSucceeds) {
   auto scoring = RunToEnd(io, ScoringClient::connect(relays["scoring"]->url()));
   auto admin = RunToEnd(io, AdminClient::connect(relays["admin"]->url()));
   ASSERT_TRUE(faucet.ok() && scoring.ok() && admin.ok());
-  auto scoring_slot = MakeSlot(std::move(scoring).value());
-  auto admin_slot = MakeSlot(std::move(admin).value());
 
   // Whether one call of each client succeeds, in the order node, faucet, scoring, admin.
   const auto answers = [&] {
     std::map<std::string, bool> ok;
     ok["node"] = RunToEnd(io, node->get_epoch(std::nullopt)).ok();
     ok["faucet"] = RunToEnd(io, faucet.value().request_gas(GasRequest{.recipient = kRecipient})).ok();
-    ok["scoring"] = RunToEnd(io, sdk::side_services::ScoringHealth(scoring_slot)).ok();
-    ok["admin"] = RunToEnd(io, sdk::side_services::AdvanceEpoch(admin_slot)).ok();
+    ok["scoring"] = RunToEnd(io, scoring.value().health({})).ok();
+    ok["admin"] = RunToEnd(io, admin.value().advance_epoch({})).ok();
     return ok;
   };
   const std::map<std::string, bool> all{{"node", true}, {"faucet", true}, {"scoring", true},
