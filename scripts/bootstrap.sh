@@ -15,7 +15,7 @@ packages=(
   openssl
   # tests and the local network
   python3-pytest python3-pytest-asyncio python3-grpcio python3-grpc-tools python3-protobuf
-  python3-h2 python3-nacl python3-mnemonic python3-cryptography
+  python3-h2 python3-nacl python3-mnemonic python3-cryptography python3-uvloop
 )
 
 missing=()

@@ -1,6 +1,6 @@
-// The rows of VelnClient's method table, contributed by one file per method group. The class
-// (client/client_class.cc) lays the groups out in the order of the class's method listing:
-// the static helpers first, then the node and system-state queries.
+// The rows of VelnClient's method table, contributed by one file per method group. Each row
+// carries its position in the class's method listing; the class (client/client_class.cc) lays all
+// groups' rows out by position, so a group need not be contiguous in the listing.
 #pragma once
 
 #include <span>
@@ -9,10 +9,23 @@
 
 namespace veln::py {
 
-using MethodRows = std::span<const PyMethodDef>;
+struct MethodRow {
+  int position;  // 1 for the first method of the listing
+  PyMethodDef method;
+};
+
+using MethodRows = std::span<const MethodRow>;
 
 // encrypt_weights, decrypt_weights, commitment, to_shannons, to_veln, model_manifest
 // (client/static_methods.cc).
 MethodRows StaticMethodRows();
+// The single reads of the node: chain, versions, balance, objects, epochs, checkpoints,
+// transactions, the API version check (client/node_queries.cc).
+MethodRows NodeQueryRows();
+// The queries answered from the latest system state, and the epoch wait
+// (client/system_state_queries.cc).
+MethodRows SystemStateQueryRows();
+// Owned objects and targets (client/listings.cc).
+MethodRows ListingRows();
 
 }  // namespace veln::py

@@ -88,30 +88,30 @@ PyResult ToVeln(const Arguments& args) {
   return Checked(PyFloat_FromDouble(ShannonsToVeln(shannons)));
 }
 
-// Rows 1 to 6 of the class's method listing, in its order; a method is one row here plus its body.
-const PyMethodDef kRows[] = {
-    Method<"encrypt_weights(data, key=None)",
-           "Encrypt model weights with AES-256-CTR (zero IV).\n"
-           "Returns (encrypted_bytes, key_base58).\n"
-           "Key can be raw 32 bytes or a Base58 string.",
-           &EncryptWeights>(),
-    Method<"decrypt_weights(data, key)",
-           "Decrypt model weights with AES-256-CTR (zero IV).\n"
-           "Key can be raw 32 bytes or a Base58 string.",
-           &DecryptWeights>(),
-    Method<"commitment(data)", "Compute the Blake2b-256 hash of data. Returns a Base58 string.",
-           &Commitment>(),
-    Method<"to_shannons(veln)", "Convert VELN to shannons (the smallest on-chain unit).",
-           &ToShannons>(),
-    Method<"to_veln(shannons)", "Convert shannons to VELN.", &ToVeln>(),
-    Method<"model_manifest(url, encrypted_weights=None, checksum=None, size=None, "
-           "decryption_key=None)",
-           "Build a ModelManifest for use with ``score()``.\n"
-           "\n"
-           "Two forms:\n"
-           "- ``model_manifest(url, encrypted_weights=..., decryption_key=...)``\n"
-           "- ``model_manifest(url, checksum=..., size=..., decryption_key=...)``",
-           &ModelManifest>(),
+// Rows 1 to 6 of the class's method listing; a method is one row here plus its body.
+const MethodRow kRows[] = {
+    {1, Method<"encrypt_weights(data, key=None)",
+               "Encrypt model weights with AES-256-CTR (zero IV).\n"
+               "Returns (encrypted_bytes, key_base58).\n"
+               "Key can be raw 32 bytes or a Base58 string.",
+               &EncryptWeights>()},
+    {2, Method<"decrypt_weights(data, key)",
+               "Decrypt model weights with AES-256-CTR (zero IV).\n"
+               "Key can be raw 32 bytes or a Base58 string.",
+               &DecryptWeights>()},
+    {3, Method<"commitment(data)", "Compute the Blake2b-256 hash of data. Returns a Base58 string.",
+               &Commitment>()},
+    {4, Method<"to_shannons(veln)", "Convert VELN to shannons (the smallest on-chain unit).",
+               &ToShannons>()},
+    {5, Method<"to_veln(shannons)", "Convert shannons to VELN.", &ToVeln>()},
+    {6, Method<"model_manifest(url, encrypted_weights=None, checksum=None, size=None, "
+               "decryption_key=None)",
+               "Build a ModelManifest for use with ``score()``.\n"
+               "\n"
+               "Two forms:\n"
+               "- ``model_manifest(url, encrypted_weights=..., decryption_key=...)``\n"
+               "- ``model_manifest(url, checksum=..., size=..., decryption_key=...)``",
+               &ModelManifest>()},
 };
 
 }  // namespace
