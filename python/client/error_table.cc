@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 
 namespace veln::py {
 
 PyError OperationFailure(const rpc::transport::CallStatus& status) {
-  return PyError::RuntimeError(rpc::api::StatusText(status));
+  return PyError::RuntimeError(rpc::transport::StatusText(status));
 }
 
 PyError OperationFailure(const rpc::transport::TransportError& error) {

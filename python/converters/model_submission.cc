@@ -10,7 +10,7 @@
 #include "python/converters/chain_ids.h"
 #include "python/converters/embedding.h"
 #include "python/converters/manifest.h"
-#include "sdk/crypto/commitment.h"
+#include "sdk/crypto_utils/commitment.h"
 #include "types/bcs/encode.h"
 
 namespace veln::py {

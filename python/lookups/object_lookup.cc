@@ -4,13 +4,13 @@
 #include <optional>
 #include <utility>
 
-#include "rpc/api/status_text.h"
+#include "rpc/transport/status_text.h"
 
 namespace veln::py {
 namespace {
 
 LookupError StatusError(const rpc::transport::CallStatus& status) {
-  return LookupError{rpc::api::StatusText(status)};
+  return LookupError{rpc::transport::StatusText(status)};
 }
 
 struct Candidate {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "python/lookups/object_lookup.h"
-#include "rpc/api/status_code.h"
+#include "rpc/api/local_status.h"
 #include "tests/rpc_api/scripted_node.h"
 
 namespace veln::tests {
