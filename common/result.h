@@ -107,18 +107,28 @@ using Status = Result<void, E>;
 #define VELN_RESULT_CONCAT_INNER(a, b) a##b
 #define VELN_RESULT_CONCAT(a, b) VELN_RESULT_CONCAT_INNER(a, b)
 
-// VELN_TRY(auto x, expr): evaluates expr (a Result); on error returns the error from the enclosing
-// function, otherwise declares x from the value.
-#define VELN_TRY(declaration, expr)                                      \
-  auto VELN_RESULT_CONCAT(veln_try_, __LINE__) = (expr);                 \
-  if (!VELN_RESULT_CONCAT(veln_try_, __LINE__).ok())                     \
-    return ::veln::Err(std::move(VELN_RESULT_CONCAT(veln_try_, __LINE__)).error()); \
+// The two bodies below, parameterised by the statement that leaves the function (`return` or, in
+// a coroutine, `co_return`).
+#define VELN_TRY_LEAVING(leave, declaration, expr)                                  \
+  auto VELN_RESULT_CONCAT(veln_try_, __LINE__) = (expr);                            \
+  if (!VELN_RESULT_CONCAT(veln_try_, __LINE__).ok())                                \
+    leave ::veln::Err(std::move(VELN_RESULT_CONCAT(veln_try_, __LINE__)).error()); \
   declaration = std::move(VELN_RESULT_CONCAT(veln_try_, __LINE__)).value()
 
-// VELN_CHECK(expr): evaluates expr (a Result, possibly void) and returns its error if it failed.
-#define VELN_CHECK(expr)                                                  \
-  do {                                                                    \
-    auto veln_check_result = (expr);                                      \
-    if (!veln_check_result.ok())                                          \
-      return ::veln::Err(std::move(veln_check_result).error());           \
+#define VELN_CHECK_LEAVING(leave, expr)                               \
+  do {                                                                \
+    auto veln_check_result = (expr);                                  \
+    if (!veln_check_result.ok()) leave ::veln::Err(std::move(veln_check_result).error()); \
   } while (0)
+
+// VELN_TRY(auto x, expr): evaluates expr (a Result); on error returns the error from the enclosing
+// function, otherwise declares x from the value.
+#define VELN_TRY(declaration, expr) VELN_TRY_LEAVING(return, declaration, expr)
+
+// VELN_CHECK(expr): evaluates expr (a Result, possibly void) and returns its error if it failed.
+#define VELN_CHECK(expr) VELN_CHECK_LEAVING(return, expr)
+
+// The coroutine forms: the error leaves through co_return.
+//   VELN_CO_TRY(transport::UnaryReply reply, co_await transport.Unary(path, body, options));
+#define VELN_CO_TRY(declaration, expr) VELN_TRY_LEAVING(co_return, declaration, expr)
+#define VELN_CO_CHECK(expr) VELN_CHECK_LEAVING(co_return, expr)

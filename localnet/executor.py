@@ -201,7 +201,8 @@ class Execution:
     def k_WithdrawStake(self, staked_veln):
         obj = self.owned(staked_veln, STAKED_VELN)
         pool_id, _, principal = staked_fields(obj)
-        holders = self.state.candidates() + list(self.state.inactive_validators.values()) + list(self.state.models.values())
+        holders = (self.state.candidates() + list(self.state.inactive_validators.values())
+                   + list(self.state.models.values()))
         for holder in holders:
             if holder.pool_id == pool_id:
                 holder.stake -= min(principal, holder.stake)

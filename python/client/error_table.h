@@ -6,7 +6,7 @@
 //     transaction digest, transaction bytes (BCS), the
 //     object-type name of a listing
 //   gRPC status of a node or faucet call                     RuntimeError  the status text,
-//                                                                          rpc/api/status_text.h
+//                                                                          rpc/transport/status_text.h
 //   SDK error (sdk/error/error.h)                            RuntimeError  its message()
 //   transport error of a side-service channel                RuntimeError  its kind's text only
 //                                                                          ("transport error")

@@ -34,7 +34,8 @@ Result<types::EmbeddingCommitment, ArgumentError> EmbeddingCommitmentOf(
     std::vector<float> embedding) {
   VELN_TRY(const types::VelnTensor tensor, parse_embedding_vec(std::move(embedding)));
   auto encoded = types::bcs::Encode(tensor);
-  if (!encoded.ok()) return Err(ArgumentError{"BCS encode embedding: " + encoded.error().message()});
+  if (!encoded.ok())
+    return Err(ArgumentError{"BCS encode embedding: " + encoded.error().message()});
   return types::EmbeddingCommitment(Commitment(encoded.value()));
 }
 
@@ -45,10 +46,9 @@ Result<types::DecryptionKey, ArgumentError> DecryptionKeyOf(std::string_view tex
 
 }  // namespace
 
-Result<ModelCommitment, ArgumentError> commit_model_values(std::string_view weights_url,
-                                                           std::span<const std::uint8_t> encrypted_weights,
-                                                           std::string_view decryption_key,
-                                                           std::vector<float> embedding) {
+Result<ModelCommitment, ArgumentError> commit_model_values(
+    std::string_view weights_url, std::span<const std::uint8_t> encrypted_weights,
+    std::string_view decryption_key, std::vector<float> embedding) {
   const sdk::crypto_utils::Digest32 weights_digest = Commitment(encrypted_weights);
   VELN_TRY(types::Manifest manifest,
            build_manifest(weights_url, Base58Encode(weights_digest), encrypted_weights.size()));
@@ -56,8 +56,7 @@ Result<ModelCommitment, ArgumentError> commit_model_values(std::string_view weig
            EmbeddingCommitmentOf(std::move(embedding)));
   VELN_TRY(const SecureBytes key, parse_base58_32(decryption_key, "decryption-key"));
   return ModelCommitment{std::move(manifest), types::ModelWeightsCommitment(weights_digest),
-                         embedding_commitment,
-                         types::DecryptionKeyCommitment(Commitment(key))};
+                         embedding_commitment, types::DecryptionKeyCommitment(Commitment(key))};
 }
 
 Result<CommitModelPayload, ArgumentError> convert_commit_model(
@@ -103,9 +102,12 @@ Result<SubmitDataPayload, ArgumentError> convert_submit_data(
   // One dimension as long as the list always matches, an empty list included.
   types::VelnTensor loss = types::VelnTensor::create(std::move(loss_score), {loss_count}).value();
   return SubmitDataPayload{
-      target, model,
+      target,
+      model,
       types::SubmissionManifest{types::Manifest::create(std::move(url), checksum, data.size())},
-      std::move(embedding_tensor), std::move(loss), distance_score};
+      std::move(embedding_tensor),
+      std::move(loss),
+      distance_score};
 }
 
 }  // namespace veln::py

@@ -1,7 +1,7 @@
 // What the model-market methods compute on the caller's thread before anything is sent: manifests
-// with normalised URLs, Blake2b-256 commitments (sdk/crypto/commitment.h), decryption keys and
-// tensors. Each step runs in the methods' fixed order and the first failure is the error, with the
-// text the caller sees as a ValueError. The network supplies the rest (architecture version,
+// with normalised URLs, Blake2b-256 commitments (sdk/crypto_utils/commitment.h), decryption keys
+// and tensors. Each step runs in the methods' fixed order and the first failure is the error, with
+// the text the caller sees as a ValueError. The network supplies the rest (architecture version,
 // default stake, bond coin) when the operation runs.
 #pragma once
 
@@ -32,10 +32,9 @@ struct ModelCommitment {
 // In order: the weights manifest ("Invalid URL: {}"), the embedding ("Embedding cannot be empty",
 // "BCS encode embedding: {}"), the decryption key (the texts of parse_base58_32 under the label
 // "decryption-key"). The key itself is only committed to; its decoded copy is wiped.
-Result<ModelCommitment, ArgumentError> commit_model_values(std::string_view weights_url,
-                                                           std::span<const std::uint8_t> encrypted_weights,
-                                                           std::string_view decryption_key,
-                                                           std::vector<float> embedding);
+Result<ModelCommitment, ArgumentError> commit_model_values(
+    std::string_view weights_url, std::span<const std::uint8_t> encrypted_weights,
+    std::string_view decryption_key, std::vector<float> embedding);
 
 // commit_model(signer, weights_url, encrypted_weights, decryption_key, embedding,
 // commission_rate, stake_amount=None): the rate unscaled; a given stake in shannons by the amount

@@ -21,7 +21,7 @@
 namespace veln::py {
 
 struct LookupError {
-  std::string text;  // a status text (rpc/api/status_text.h) or a "No ... found" text
+  std::string text;  // a status text (rpc/transport/status_text.h) or a "No ... found" text
   const std::string& message() const { return text; }
 };
 

@@ -35,11 +35,10 @@ runtime::Task<Result<veln::types::Object, CallStatus>> Client::get_object_intern
   request.version = version;
   request.read_mask = ObjectReadMask();
   proto::services::LedgerServiceClient stub = ledger_client();
-  auto reply = co_await stub.get_object(std::move(request));
-  if (!reply.ok()) co_return Err(std::move(reply).error());
-  const std::optional<proto::veln::Object>& object = reply.value().message.object;
+  VELN_CO_TRY(auto reply, co_await stub.get_object(std::move(request)));
+  const std::optional<proto::veln::Object>& object = reply.message.object;
   if (!object) co_return Err(NothingReturned("no object returned"));
-  co_return ConvertedOrStatus(object_try_from_proto(*object), std::move(reply.value().metadata));
+  co_return ConvertedOrStatus(object_try_from_proto(*object), std::move(reply.metadata));
 }
 
 runtime::Task<Result<veln::types::CertifiedCheckpointSummary, CallStatus>>
@@ -48,12 +47,11 @@ Client::get_checkpoint_internal(std::optional<std::uint64_t> sequence_number) co
       proto::veln::GetCheckpointRequest{}.WithReadMask(CheckpointReadMask());
   if (sequence_number) request.checkpoint_id = *sequence_number;
   proto::services::LedgerServiceClient stub = ledger_client();
-  auto reply = co_await stub.get_checkpoint(std::move(request));
-  if (!reply.ok()) co_return Err(std::move(reply).error());
-  const std::optional<proto::veln::Checkpoint>& checkpoint = reply.value().message.checkpoint;
+  VELN_CO_TRY(auto reply, co_await stub.get_checkpoint(std::move(request)));
+  const std::optional<proto::veln::Checkpoint>& checkpoint = reply.message.checkpoint;
   if (!checkpoint) co_return Err(NothingReturned("no checkpoint returned"));
   co_return ConvertedOrStatus(certified_checkpoint_summary_try_from_proto(*checkpoint),
-                              std::move(reply.value().metadata));
+                              std::move(reply.metadata));
 }
 
 runtime::Task<Result<proto::veln::GetEpochResponse, CallStatus>> Client::get_epoch(
@@ -62,9 +60,8 @@ runtime::Task<Result<proto::veln::GetEpochResponse, CallStatus>> Client::get_epo
   request.epoch = epoch;
   request = std::move(request).WithReadMask(EpochReadMask());
   proto::services::LedgerServiceClient stub = ledger_client();
-  auto reply = co_await stub.get_epoch(std::move(request));
-  if (!reply.ok()) co_return Err(std::move(reply).error());
-  co_return std::move(reply).value().message;
+  VELN_CO_TRY(auto reply, co_await stub.get_epoch(std::move(request)));
+  co_return std::move(reply.message);
 }
 
 std::unique_ptr<OwnedObjects> Client::list_owned_objects(

@@ -13,7 +13,7 @@
 
 #include "common/result.h"
 #include "rpc/api/rpc_client.h"
-#include "rpc/proto/services/call.h"
+#include "rpc/proto/services/node_stub.h"
 #include "rpc/proto/veln/object.h"
 #include "rpc/proto/veln/request.h"
 #include "runtime/task.h"

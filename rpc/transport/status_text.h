@@ -3,7 +3,9 @@
 // StatusText, for the node and faucet channels (the lock-conflict retry scans it):
 //   status: NotFound, message: "no object returned", details: b"", metadata: {"k": "v"}
 // the code by name, the message quoted with escapes, the details as a byte-string literal and the
-// metadata as a map of quoted keys and values in arrival order.
+// metadata as a map of quoted keys and values in arrival order: binary ("-bin") values as
+// byte-string literals, and without the trailers that carry the status itself (grpc-status,
+// grpc-message, grpc-status-details-bin).
 //
 // ServiceStatusText, for the scoring and admin channels:
 //   code: 'Internal error', message: "Missing response message.", source: ...

@@ -1,8 +1,12 @@
 #include "runtime/curl/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <strings.h>
 
+#include <cstdlib>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "runtime/curl/easy_handle_pool.h"
@@ -11,6 +15,7 @@ namespace veln::runtime::curl {
 namespace {
 
 constexpr char kAllowedProtocols[] = "http,https";
+constexpr char kNotHttp2[] = "the server did not answer over HTTP/2";
 
 // libcurl is started once per process and never stopped: pooled handles may outlive any one
 // client.
@@ -29,9 +34,11 @@ Status<std::string> StartCurl() {
 
 // What one transfer's callbacks see. Lives on the requesting thread's stack for the transfer.
 struct Transfer {
+  CURL* easy = nullptr;
   std::vector<std::uint8_t> body;
   std::stop_token stop;
   curl_blob roots{};
+  bool refused_protocol = false;  // the TLS handshake did not settle on HTTP/2
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -43,6 +50,46 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     return 0;  // curl ends the transfer with a write error
   }
   return size * count;
+}
+
+// Makes the TLS handshake of a new connection offer HTTP/2 alone in ALPN; curl would add
+// HTTP/1.1.
+CURLcode OfferOnlyHttp2(CURL*, void* ssl_ctx, void*) {
+  static constexpr unsigned char kH2[] = {2, 'h', '2'};
+  return SSL_CTX_set_alpn_protos(static_cast<SSL_CTX*>(ssl_ctx), kH2, sizeof kH2) == 0
+             ? CURLE_OK
+             : CURLE_SSL_CONNECT_ERROR;
+}
+
+// Runs once the connection is up (TLS handshake done) and before the request is sent on it: a TLS
+// connection on which ALPN did not choose HTTP/2 ends the transfer before anything is sent.
+int RefuseUnlessHttp2(void* user, char*, char*, int, int) {
+  auto* transfer = static_cast<Transfer*>(user);
+  curl_tlssessioninfo* session = nullptr;
+  if (curl_easy_getinfo(transfer->easy, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK ||
+      session == nullptr || session->backend != CURLSSLBACKEND_OPENSSL ||
+      session->internals == nullptr) {
+    return CURL_PREREQFUNC_OK;  // clear text
+  }
+  const unsigned char* chosen = nullptr;
+  unsigned int length = 0;
+  SSL_get0_alpn_selected(static_cast<SSL*>(session->internals), &chosen, &length);
+  if (std::string_view(reinterpret_cast<const char*>(chosen), chosen ? length : 0) == "h2") {
+    return CURL_PREREQFUNC_OK;
+  }
+  transfer->refused_protocol = true;
+  return CURL_PREREQFUNC_ABORT;
+}
+
+// Whether an https transfer may go through an HTTPS proxy. The ALPN offer is set on every TLS
+// context curl makes for a transfer, the proxy's included, and a proxy needs curl's own offer; so
+// with such a proxy the offer stays curl's and RefuseUnlessHttp2 alone keeps HTTP/1.1 out.
+bool MayUseHttpsProxy() {
+  for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && strncasecmp(value, "https://", 8) == 0) return true;
+  }
+  return false;
 }
 
 int AbortWhenStopped(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -71,6 +118,14 @@ CURLcode Configure(CURL* easy, const url::Url& url, std::chrono::milliseconds ti
   set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
   set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_PRIOR_KNOWLEDGE));
+  // Through an HTTP proxy, a tunnel (CONNECT): otherwise curl would send the request to the proxy
+  // itself, in HTTP/1.1.
+  set(CURLOPT_HTTPPROXYTUNNEL, 1L);
+  set(CURLOPT_PREREQFUNCTION, &RefuseUnlessHttp2);
+  set(CURLOPT_PREREQDATA, static_cast<void*>(&transfer));
+  if (url.scheme() == "https" && !MayUseHttpsProxy()) {
+    set(CURLOPT_SSL_CTX_FUNCTION, &OfferOnlyHttp2);
+  }
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_MAXCONNECTS, 1L);  // one live connection per pooled handle
@@ -122,6 +177,7 @@ Result<HttpResponse, std::string> HttpClient::Get(const url::Url& url,
   if (!handle) return Err(std::string("libcurl could not create a transfer"));
 
   Transfer transfer;
+  transfer.easy = handle.get();
   transfer.stop = std::move(stop);
   transfer.roots = {const_cast<char*>(settings_.trusted_roots_pem.data()),
                     settings_.trusted_roots_pem.size(), CURL_BLOB_NOCOPY};
@@ -134,10 +190,9 @@ Result<HttpResponse, std::string> HttpClient::Get(const url::Url& url,
   curl_easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
   pool_->GiveBack(origin, std::move(handle));
 
+  if (transfer.refused_protocol) return Err(std::string(kNotHttp2));
   if (status == 0) return Err(ErrorText(code, transfer));
-  if (version != CURL_HTTP_VERSION_2_0) {
-    return Err(std::string("the server did not answer over HTTP/2"));
-  }
+  if (version != CURL_HTTP_VERSION_2_0) return Err(std::string(kNotHttp2));
   HttpResponse response;
   response.status = static_cast<std::uint16_t>(status);
   if (code == CURLE_OK) {

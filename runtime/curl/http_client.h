@@ -4,13 +4,15 @@
 //
 // What it speaks, whatever the environment says:
 // - HTTP/2 only: http URLs open HTTP/2 directly (prior knowledge, no HTTP/1.1 upgrade); over https
-//   the server must choose HTTP/2 in ALPN, and a response that arrives over HTTP/1.x is refused.
+//   ALPN offers HTTP/2 alone (curl's own offer, which adds HTTP/1.1, only where an HTTPS proxy may
+//   be in the way), and a connection on which the server did not choose HTTP/2 is refused before
+//   the request is sent on it.
 // - Only the schemes http and https (also on redirects); any other URL is refused before a
 //   connection is made.
 // - TLS trusts exactly the roots given in the settings, never the environment or the OS store.
 // - zstd-encoded response bodies are decoded.
 // - The standard proxy environment variables (http_proxy, https_proxy, all_proxy, no_proxy) are
-//   honoured.
+//   honoured; an HTTP proxy is asked for a tunnel (CONNECT), through which HTTP/2 runs end to end.
 #pragma once
 
 #include <chrono>

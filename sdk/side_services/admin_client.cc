@@ -1,7 +1,7 @@
 #include "sdk/side_services/admin_client.h"
 
 #include "sdk/side_services/channel.h"
-#include "sdk/side_services/unary_call.h"
+#include "sdk/side_services/methods.h"
 
 namespace veln::sdk::admin {
 
@@ -13,8 +13,7 @@ boost::asio::awaitable<Result<AdminClient, rpc::transport::TransportError>> Admi
 boost::asio::awaitable<Result<AdvanceEpochResponse, rpc::transport::CallStatus>>
 AdminClient::advance_epoch(AdvanceEpochRequest request) {
   std::shared_ptr<rpc::transport::Transport> channel = channel_;
-  co_return co_await side_services::BcsUnaryRecord<AdvanceEpochResponse>(
-      *channel, {"admin.Admin", "AdvanceEpoch"}, request);
+  co_return co_await rpc::call::UnaryMessage(*channel, side_services::kAdvanceEpoch, std::move(request));
 }
 
 }  // namespace veln::sdk::admin

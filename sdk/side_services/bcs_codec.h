@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "rpc/call/call.h"
 #include "rpc/transport/call_status.h"
 #include "types/bcs/decode.h"
 #include "types/bcs/encode.h"
@@ -27,21 +28,36 @@ namespace veln::sdk::side_services {
 // The status of a body that could not be written or read.
 rpc::transport::CallStatus CodecFailure(const types::bcs::Error& error);
 
-template <class Request, class Response>
+template <class RequestRecord, class ResponseRecord>
 struct BcsCodec {
-  static Result<std::vector<std::uint8_t>, rpc::transport::CallStatus> Encode(const Request& request) {
+  using Request = RequestRecord;
+  using Reply = ResponseRecord;
+
+  static Result<std::vector<std::uint8_t>, rpc::transport::CallStatus> Encode(
+      const Request& request) {
     auto body = types::bcs::Encode(request);
     if (!body.ok()) return Err(CodecFailure(body.error()));
     return std::move(body).value();
   }
 
-  static Result<std::optional<Response>, rpc::transport::CallStatus> Decode(
+  static Result<std::optional<Reply>, rpc::transport::CallStatus> Decode(
       std::span<const std::uint8_t> body) {
-    auto response = types::bcs::Decode<Response>(body);
-    if (response.ok()) return std::optional<Response>(std::move(response).value());
-    if (body.empty()) return std::optional<Response>();
+    auto response = types::bcs::Decode<Reply>(body);
+    if (response.ok()) return std::optional<Reply>(std::move(response).value());
+    if (body.empty()) return std::optional<Reply>();
     return Err(CodecFailure(response.error()));
   }
+
+  // The reply side of a call (rpc/call/call.h): a failure is the codec's status alone, without the
+  // reply's metadata.
+  static Result<std::optional<Reply>, rpc::transport::CallStatus> Decode(
+      std::span<const std::uint8_t> body, const rpc::transport::Metadata& /*metadata*/) {
+    return Decode(body);
+  }
 };
+
+// A method of a side service.
+template <class RequestRecord, class ResponseRecord>
+using ServiceMethod = rpc::call::Method<BcsCodec<RequestRecord, ResponseRecord>>;
 
 }  // namespace veln::sdk::side_services

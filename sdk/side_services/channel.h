@@ -1,7 +1,7 @@
 // The channel of a side-service client: opened from the service's URL and connected at once.
 //
 // "https" URLs get TLS trusting the compiled-in roots with the URL's host as server name; every
-// other URL is plain-text HTTP/2 (rpc/transport/grpc/channel.h). No keep-alive, connect time-out
+// other URL, and a bare "host:port", is plain-text HTTP/2 (rpc/transport/grpc/channel.h). No keep-alive, connect time-out
 // of our own or per-call time-out is set. An unparsable URL (kInvalidUri) or a service that cannot
 // be reached or whose TLS handshake fails (kTransport) fails the connect.
 #pragma once
@@ -26,9 +26,8 @@ ConnectServiceChannel(std::string url);
 template <class Client>
 boost::asio::awaitable<Result<Client, rpc::transport::TransportError>> ConnectClient(
     std::string url) {
-  auto channel = co_await ConnectServiceChannel(std::move(url));
-  if (!channel.ok()) co_return Err(std::move(channel).error());
-  co_return Client(std::move(channel).value());
+  VELN_CO_TRY(auto channel, co_await ConnectServiceChannel(std::move(url)));
+  co_return Client(std::move(channel));
 }
 
 }  // namespace veln::sdk::side_services

@@ -1,6 +1,7 @@
 #include "sdk/side_services/faucet_client.h"
 
 #include "sdk/side_services/channel.h"
+#include "sdk/side_services/methods.h"
 
 namespace veln::sdk::faucet {
 
@@ -9,11 +10,10 @@ boost::asio::awaitable<Result<FaucetClient, rpc::transport::TransportError>> Fau
   co_return co_await side_services::ConnectClient<FaucetClient>(std::move(url));
 }
 
-boost::asio::awaitable<Result<side_services::Response<GasResponse>, rpc::transport::CallStatus>>
+boost::asio::awaitable<Result<rpc::call::Response<GasResponse>, rpc::transport::CallStatus>>
 FaucetClient::request_gas(GasRequest request) {
   std::shared_ptr<rpc::transport::Transport> channel = channel_;
-  co_return co_await side_services::BcsUnaryCall<GasResponse>(
-      *channel, {"faucet.Faucet", "RequestGas"}, request);
+  co_return co_await rpc::call::UnaryCall(*channel, side_services::kRequestGas, std::move(request));
 }
 
 }  // namespace veln::sdk::faucet

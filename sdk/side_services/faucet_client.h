@@ -10,10 +10,10 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "common/result.h"
+#include "rpc/call/call.h"
 #include "rpc/transport/transport.h"
 #include "rpc/transport/transport_error.h"
 #include "sdk/side_services/faucet_records.h"
-#include "sdk/side_services/unary_call.h"
 
 namespace veln::sdk::faucet {
 
@@ -27,7 +27,7 @@ class FaucetClient {
       std::string url);
 
   // "/faucet.Faucet/RequestGas": the faucet's answer with the response metadata.
-  boost::asio::awaitable<Result<side_services::Response<GasResponse>, rpc::transport::CallStatus>>
+  boost::asio::awaitable<Result<rpc::call::Response<GasResponse>, rpc::transport::CallStatus>>
   request_gas(GasRequest request);
 
  private:

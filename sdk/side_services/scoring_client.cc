@@ -1,7 +1,7 @@
 #include "sdk/side_services/scoring_client.h"
 
 #include "sdk/side_services/channel.h"
-#include "sdk/side_services/unary_call.h"
+#include "sdk/side_services/methods.h"
 
 namespace veln::sdk::scoring {
 
@@ -13,15 +13,13 @@ boost::asio::awaitable<Result<ScoringClient, rpc::transport::TransportError>> Sc
 boost::asio::awaitable<Result<ScoreResponse, rpc::transport::CallStatus>> ScoringClient::score(
     ScoreRequest request) {
   std::shared_ptr<rpc::transport::Transport> channel = channel_;
-  co_return co_await side_services::BcsUnaryRecord<ScoreResponse>(
-      *channel, {"scoring.Scoring", "Score"}, request);
+  co_return co_await rpc::call::UnaryMessage(*channel, side_services::kScore, std::move(request));
 }
 
 boost::asio::awaitable<Result<HealthResponse, rpc::transport::CallStatus>> ScoringClient::health(
     HealthRequest request) {
   std::shared_ptr<rpc::transport::Transport> channel = channel_;
-  co_return co_await side_services::BcsUnaryRecord<HealthResponse>(
-      *channel, {"scoring.Scoring", "Health"}, request);
+  co_return co_await rpc::call::UnaryMessage(*channel, side_services::kHealth, std::move(request));
 }
 
 }  // namespace veln::sdk::scoring

@@ -1,6 +1,8 @@
 // What the model-market methods compute before sending: commitments over the right bytes (checked
 // against libsodium's Blake2b over bytes written out here), normalised URLs, and the first failure
 // of each method in its fixed order.
+#include "python/converters/model_submission.h"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -8,8 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "python/converters/model_submission.h"
 
 namespace veln::py {
 namespace {
@@ -52,7 +52,7 @@ TEST(CommitModelValues, CommitsToTheWeightsTheEmbeddingBytesAndTheKey) {
   EXPECT_EQ(values->weights_commitment.bytes(), Blake2b(kWeights));
   // dtype f32, 8 value bytes (1.0 and 0.5 little-endian), shape [2] as a list of one u64.
   const Bytes embedding_bcs = {0x00, 0x08, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x3f,
-                               0x01, 0x02, 0, 0, 0, 0, 0, 0, 0};
+                               0x01, 0x02, 0,    0,    0,    0,    0,    0,    0};
   EXPECT_EQ(values->embedding_commitment.bytes(), Blake2b(embedding_bcs));
   EXPECT_EQ(values->decryption_key_commitment.bytes(), Blake2b(Counting(32)));
 }
@@ -96,10 +96,10 @@ TEST(ConvertCommitModel, StakeByTheAmountRuleAndTheRateUnscaled) {
     std::optional<double> stake;
     std::optional<std::uint64_t> shannons;
   };
-  for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{5.0, 5000000000ULL},
-                        Case{-1.0, 0}, Case{0.0, 0}}) {
-    auto payload = convert_commit_model("https://w.example", kWeights, kCounting32, {1.0f}, 250,
-                                        c.stake);
+  for (const Case& c :
+       {Case{std::nullopt, std::nullopt}, Case{5.0, 5000000000ULL}, Case{-1.0, 0}, Case{0.0, 0}}) {
+    auto payload =
+        convert_commit_model("https://w.example", kWeights, kCounting32, {1.0f}, 250, c.stake);
     ASSERT_TRUE(payload.ok());
     EXPECT_EQ(payload->stake_amount, c.shannons);
     EXPECT_EQ(payload->commission_rate, 250u);
@@ -153,8 +153,8 @@ TEST(ConvertReveal, IdKeyThenEmbedding) {
 
 TEST(ConvertSubmitData, ManifestOfTheDataAndTheTensors) {
   const Bytes data = {1, 2, 3, 4, 5};
-  auto payload = convert_submit_data(kTargetId, data, "HTTP://Data.Example", kModelId, {0.25f, -1.0f},
-                                     0.25f, {});
+  auto payload = convert_submit_data(kTargetId, data, "HTTP://Data.Example", kModelId,
+                                     {0.25f, -1.0f}, 0.25f, {});
   ASSERT_TRUE(payload.ok()) << payload.error().message();
   EXPECT_EQ(payload->target_id.to_string(), kTargetId);
   EXPECT_EQ(payload->model_id.to_string(), kModelId);

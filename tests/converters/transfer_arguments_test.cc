@@ -1,5 +1,7 @@
 // The argument rules of the coin, object and stake methods: which text is parsed first, the exact
 // texts of each failure, and the amounts in shannons.
+#include "python/converters/transfer_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +11,12 @@
 #include <vector>
 
 #include "python/converters/chain_ids.h"
-#include "python/converters/transfer_arguments.h"
 
 namespace veln::py {
 namespace {
 
-const std::string kAddressError = "Unable to parse AccountAddress (must be hex string of length 32)";
+const std::string kAddressError =
+    "Unable to parse AccountAddress (must be hex string of length 32)";
 const std::string kPrefixMissing = "ObjectID hex literal must start with 0x";
 const std::string kHex64 = std::string(62, '0') + "ab";  // 64 digits without "0x"
 
@@ -48,9 +50,9 @@ TEST(ParseAddress, AcceptsPaddedLiteralsAndBareDigits) {
 }
 
 TEST(ParseAddress, RefusesEverythingElseWithOneText) {
-  for (const std::string text : {std::string(""), std::string("2"), std::string(63, '1'),
-                                 std::string(65, '1'), "0x" + std::string(65, '1'), std::string("0xg"),
-                                 std::string("0X2"), std::string(" 0x2")}) {
+  for (const std::string text :
+       {std::string(""), std::string("2"), std::string(63, '1'), std::string(65, '1'),
+        "0x" + std::string(65, '1'), std::string("0xg"), std::string("0X2"), std::string(" 0x2")}) {
     auto address = parse_address(text);
     ASSERT_FALSE(address.ok()) << text;
     EXPECT_EQ(address.error().message(), kAddressError) << text;
@@ -70,7 +72,7 @@ TEST(ParseObjectId, TextsAndFailures) {
     std::string message;
   };
   const Case cases[] = {
-      {"1", kPrefixMissing},          // bare digits must be exactly 64
+      {"1", kPrefixMissing},  // bare digits must be exactly 64
       {std::string(63, 'a'), kPrefixMissing},
       {"", kPrefixMissing},
       {"0xzz", kPrefixMissing},

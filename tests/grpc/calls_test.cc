@@ -13,9 +13,10 @@
 
 #include "rpc/transport/transport.h"
 #include "rpc/transport/grpc/channel.h"
+#include "rpc/transport/status_text.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
-#include "tests/support/refusing_port.h"
+#include "tests/support/held_port.h"
 
 namespace veln::rpc::transport::grpc {
 namespace {
@@ -24,6 +25,8 @@ namespace asio = boost::asio;
 using tests::EchoServer;
 using tests::RunToEnd;
 using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -90,6 +93,8 @@ TEST_F(CallsTest, ErrorStatusCarriesCodeMessageAndBinaryDetails) {
   EXPECT_EQ(reply.error().code, StatusCode::kNotFound);
   EXPECT_EQ(reply.error().message, "missing (here)");
   EXPECT_EQ(S(reply.error().details), details);
+  // The status text shows the details once, as the details.
+  EXPECT_THAT(StatusText(reply.error()), Not(HasSubstr("grpc-status-details-bin")));
 }
 
 TEST_F(CallsTest, ReplyWithoutMessageIsMissingResponseMessage) {
@@ -167,8 +172,8 @@ TEST_F(CallsTest, TimeoutEndsTheCallWithDeadlineExceeded) {
 }
 
 TEST_F(CallsTest, UnreachableServiceFailsTheFirstCallNotTheChannel) {
-  veln::test_support::RefusingPort refusing;
-  auto transport = OpenChannel(refusing.http_url(), {});
+  const tests::HeldPort refusing;
+  auto transport = OpenChannel(refusing.url(), {});
   ASSERT_TRUE(transport.ok());
   UnaryResult reply = RunToEnd(io_, (*transport)->Unary("/test.Echo/Echo", B("x"), {}));
   ASSERT_FALSE(reply.ok());

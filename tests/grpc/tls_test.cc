@@ -52,6 +52,13 @@ TEST(ChannelTargetTest, SchemeChoosesTlsAndHostAndPortMakeTheAddress) {
       {"http://node.example", "dns:///node.example:80", false},
       {"http://[::1]:9", "dns:///[::1]:9", false},
       {"grpc://node.example:7", "dns:///node.example:7", false},
+      // Without a scheme: the authority alone, in plain text.
+      {"127.0.0.1:9000", "dns:///127.0.0.1:9000", false},
+      {"localhost:9000", "dns:///localhost:9000", false},
+      {"Node.Example:443", "dns:///node.example:443", false},
+      {"node.example:80", "dns:///node.example:80", false},
+      {"[::1]:9000", "dns:///[::1]:9000", false},
+      {"[0:0::1]:9", "dns:///[::1]:9", false},
   };
   for (const Case& c : cases) {
     auto target = TargetFor(c.url);
@@ -62,7 +69,9 @@ TEST(ChannelTargetTest, SchemeChoosesTlsAndHostAndPortMakeTheAddress) {
 }
 
 TEST(ChannelTargetTest, UrlsWithoutAHostAreInvalidUris) {
-  for (const char* url : {"not a url", "http://", "mailto:someone", "http://h:99999", ""}) {
+  for (const char* url : {"not a url", "http://", "mailto:someone", "http://h:99999", "", "127.0.0.1",
+                          "localhost:", ":9000", "localhost:9x", "h:99999", "user@h:9", "h:9/path",
+                          "::1:9000", "[::1]", "[::1:9000", "a b:9"}) {
     auto target = TargetFor(url);
     ASSERT_FALSE(target.ok()) << url;
     EXPECT_EQ(target.error().kind, TransportError::Kind::kInvalidUri) << url;

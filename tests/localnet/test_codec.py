@@ -74,6 +74,7 @@ MANIFEST_BYTES = b"\x00\x0ehttps://e.org/\x00\x20" + b"\x09" * 32 + b"\x03" + b"
                                       net_address=b"d", p2p_address=b"e", primary_address=b"f", proxy_address=b"g",
                                       proof_of_possession=b"h"),
      b"\x03" + b"".join(b"\x01" + c for c in (b"a", b"b", b"c", b"h", b"d", b"e", b"f", b"g"))),
+    ("remove_validator", pb.RemoveValidator(pubkey_bytes=b"abc"), b"\x04\x03abc"),
     ("set_commission_rate", pb.SetCommissionRate(new_rate=0), b"\x08" + b"\x00" * 8),
     ("add_stake", pb.AddStake(address="55" * 32, coin_ref=pb.ObjectReference(
         object_id="66" * 32, version=2, digest=b58(b"\x77" * 32))),

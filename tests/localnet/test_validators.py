@@ -140,3 +140,10 @@ def test_key_checks_accept_the_curve_points_and_refuse_others():
     assert not any(is_g1_point(p) for p in refused_g1)
     assert not is_g2_point(AUTHORITY_KEY[:48] + b"\xff" * 48)  # second coordinate above the prime
     assert not is_g2_point(G1_POINT * 2)
+
+
+def test_every_kind_a_client_can_send_has_an_execution():
+    from localnet.executor import Execution
+    from localnet.txcodec import _READERS
+    assert [name for name, _ in _READERS.values() if not hasattr(Execution, "k_" + name)] == []
+    assert len(_READERS) == 24

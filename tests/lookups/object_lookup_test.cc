@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "python/lookups/object_lookup.h"
-#include "rpc/api/local_status.h"
+#include "rpc/transport/status_code.h"
 #include "tests/rpc_api/scripted_node.h"
 
 namespace veln::tests {
 namespace {
 
 namespace pv = rpc::proto::veln;
-using rpc::api::Code;
+using Code = rpc::transport::StatusCode;
 
 const types::VelnAddress kOwner = [] {
   types::Bytes32 bytes{};

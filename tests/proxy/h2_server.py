@@ -1,6 +1,6 @@
 """A small HTTP/2 server for the proxy client tests (Debian's python3-h2).
 
-Usage: h2_server.py [--tls DIR] [--alpn PROTOCOL] [--zstd-file FILE]
+Usage: h2_server.py [--tls DIR] [--alpn PROTOCOL] [--zstd-file FILE] [--log FILE]
 
 It listens on a free loopback port and prints "PORT <n>" once it accepts connections, or
 "UNAVAILABLE <reason>" when a Python package it needs is missing. It exits when its standard input
@@ -10,7 +10,8 @@ Without --tls it speaks HTTP/2 in clear text with prior knowledge (the connectio
 client preface; an HTTP/1.1 request is a protocol error). With --tls it makes a CA and a leaf
 certificate for 127.0.0.1 and localhost, writes the CA to DIR/ca.pem, and offers PROTOCOL in ALPN
 (h2 by default); a client that ends up without h2 gets an HTTP/1.1 answer "h1", so a client that
-accepts it is caught.
+accepts it is caught. With --log, each TLS connection appends "alpn <chosen protocol or None>" to
+FILE, and each HTTP/1.1 request "request <request line>", before it is answered.
 
 Routes (query strings are part of what is echoed):
   /empty            200, empty body
@@ -85,6 +86,13 @@ def make_certificates(directory):
 
 
 accepted_connections = 0
+log_path = None
+
+
+def log(line):
+    if log_path:
+        with open(log_path, "a") as f:
+            f.write(line + "\n")
 
 
 def answer(path, zstd_body):
@@ -145,6 +153,7 @@ def serve_h1(sock):
         if not data:
             return
         request += data
+    log("request " + request.split(b"\r\n", 1)[0].decode("latin-1"))
     sock.sendall(b"HTTP/1.1 200 OK\r\ncontent-length: 2\r\nconnection: close\r\n\r\nh1")
 
 
@@ -153,6 +162,7 @@ def handle(raw, tls, zstd_body):
         sock = raw
         if tls is not None:
             sock = tls.wrap_socket(raw, server_side=True)
+            log(f"alpn {sock.selected_alpn_protocol()}")
             if sock.selected_alpn_protocol() != "h2":
                 serve_h1(sock)
                 return
@@ -173,7 +183,10 @@ def main():
     parser.add_argument("--tls")
     parser.add_argument("--alpn", default="h2")
     parser.add_argument("--zstd-file")
+    parser.add_argument("--log")
     args = parser.parse_args()
+    global log_path
+    log_path = args.log
 
     tls = None
     if args.tls:

@@ -1,5 +1,6 @@
 // The libcurl adapter: TLS with a trusted test CA (ALPN must give HTTP/2), connection reuse and
-// the idle limit, the proxy environment variables, and the compiled-in root bundle.
+// the idle limit, the proxy environment variables (tunnels through an HTTP proxy), and the
+// compiled-in root bundle.
 #include "runtime/curl/http_client.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "runtime/tls/root_certificates.h"
 #include "tests/proxy/test_server.h"
@@ -105,12 +107,20 @@ TEST_F(TlsTest, TrustedServerAnswersOverHttp2) {
   EXPECT_EQ(Fetch(*client, "HTTPS://127.0.0.1:" + port() + "/b"), "200 /b");
 }
 
-TEST_F(TlsTest, AServerThatChoosesHttp11IsRefused) {
-  Start({"--alpn", "http/1.1"});
+TEST_F(TlsTest, AServerThatSpeaksOnlyHttp11IsRefusedBeforeTheRequestIsSent) {
+  const std::string log = proxy_testing::MakeTempDir() + "/log";
+  Start({"--alpn", "http/1.1", "--log", log});
   if (!server_) return;  // skipped or failed to start
-  // The HTTP/1.1 answer "h1" arrives but is not taken.
   EXPECT_EQ(Fetch(*ClientTrusting(ca()), base() + "/a"),
             "error: the server did not answer over HTTP/2");
+  // HTTP/2 was all the client offered, so nothing was chosen, and no request reached the server
+  // (the server logs a request before it answers it; the handshake's line may come late).
+  std::string logged = ReadFile(log);
+  for (int i = 0; i < 100 && logged.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    logged = ReadFile(log);
+  }
+  EXPECT_EQ(logged, "alpn None\n");
 }
 
 TEST_F(TlsTest, OtherRootsAreNotTrusted) {
@@ -152,6 +162,23 @@ TEST(ProxyVariablesTest, HttpProxyIsHonoured) {
       Fetch(*client, "http://blob.proxy-test.invalid/model/1", std::chrono::milliseconds(300));
   EXPECT_THAT(outcome, ::testing::StartsWith("error: "));
   EXPECT_TRUE(proxy.WasConnected());
+}
+
+TEST(ProxyVariablesTest, AnHttpProxyCarriesHttp2ThroughATunnel) {
+  std::unique_ptr<TestServer> server;
+  std::unique_ptr<TestServer> proxy;
+  VELN_START_TEST_SERVER(server, std::vector<std::string>{});
+  VELN_START_TEST_SERVER(proxy, std::vector<std::string>{}, "VELN_PROXY_TEST_CONNECT_PROXY");
+  const std::string proxy_url = proxy->http_base();
+  ScopedEnv http_proxy("http_proxy", proxy_url.c_str());
+  ScopedEnv no_proxy("no_proxy", nullptr);
+  ScopedEnv no_proxy_upper("NO_PROXY", nullptr);
+  const auto client = ClientTrusting(std::string(runtime::tls::RootCertificates()));
+  // Only the proxy knows this host, and the server speaks nothing but HTTP/2: the answer came
+  // through the proxy's tunnel, in HTTP/2.
+  const std::string port = std::to_string(server->port());
+  EXPECT_EQ(Fetch(*client, "http://blob.proxy-test.invalid:" + port + "/model/1"), "200 /model/1");
+  EXPECT_EQ(Fetch(*client, "http://blob.proxy-test.invalid:" + port + "/data/2"), "200 /data/2");
 }
 
 }  // namespace

@@ -48,9 +48,11 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 Result<std::unique_ptr<TestServer>, ServerFailure> TestServer::Start(
-    std::vector<std::string> options) {
-  const char* script = std::getenv("VELN_PROXY_TEST_SERVER");
-  if (script == nullptr) return Err(ServerFailure{true, "VELN_PROXY_TEST_SERVER is not set"});
+    std::vector<std::string> options, const char* script_variable) {
+  const char* script = std::getenv(script_variable);
+  if (script == nullptr) {
+    return Err(ServerFailure{true, std::string(script_variable) + " is not set"});
+  }
   if (access(kPython, X_OK) != 0) return Err(ServerFailure{true, "no /usr/bin/python3"});
 
   int to_child[2];

@@ -1,6 +1,7 @@
-// Test helpers: the HTTP/2 test server (h2_server.py, run by /usr/bin/python3 as a child process)
-// and loopback sockets that refuse or silently hold connections. The server script's path comes
-// from the environment variable VELN_PROXY_TEST_SERVER, which the test build sets.
+// Test helpers: the HTTP/2 test server (h2_server.py) and the tunnelling proxy (connect_proxy.py),
+// run by /usr/bin/python3 as child processes, and a loopback socket that silently holds
+// connections. The scripts' paths come from the environment variables VELN_PROXY_TEST_SERVER and
+// VELN_PROXY_TEST_CONNECT_PROXY, which the test build sets.
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +22,10 @@ struct ServerFailure {
 
 class TestServer {
  public:
-  // Starts the server with the given options (see h2_server.py) and waits until it listens.
-  static Result<std::unique_ptr<TestServer>, ServerFailure> Start(std::vector<std::string> options);
+  // Starts the script whose path the environment variable `script` holds (h2_server.py by
+  // default, or connect_proxy.py) with the given options and waits until it listens.
+  static Result<std::unique_ptr<TestServer>, ServerFailure> Start(
+      std::vector<std::string> options, const char* script = "VELN_PROXY_TEST_SERVER");
 
   ~TestServer();
   TestServer(const TestServer&) = delete;

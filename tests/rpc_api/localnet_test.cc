@@ -212,6 +212,16 @@ TEST_F(LocalnetTest, AStatusCarriesTheNodesErrorDetails) {
   EXPECT_FALSE(error.details->bad_request.has_value());
 }
 
+TEST_F(LocalnetTest, AUrlWithoutASchemeIsAPlainTextChannelToItsAuthority) {
+  const std::string port = std::to_string(network_->Port("node"));
+  for (const std::string& authority : {"127.0.0.1:" + port, "localhost:" + port}) {
+    auto client = rpc::api::client::Client::New(authority);
+    ASSERT_TRUE(client.ok()) << authority << ": " << client.error().message;
+    auto epoch = Await(client->get_epoch(std::nullopt));
+    EXPECT_TRUE(epoch.ok()) << authority << ": " << epoch.error().message;
+  }
+}
+
 TEST(LocalnetUnreachable, ANodeThatIsNotThereFailsTheFirstCallOnly) {
   auto client = rpc::api::client::Client::New("http://127.0.0.1:1");
   ASSERT_TRUE(client.ok());

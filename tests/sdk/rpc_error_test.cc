@@ -218,6 +218,21 @@ TEST(StatusText, ShowsCodeNameQuotedMessageDetailBytesAndMetadata) {
             "status: Aborted, message: \"\", details: b\"\", metadata: {}");
 }
 
+TEST(StatusText, BinaryValuesShowEveryByteAndTheStatusTrailersAreNotRepeated) {
+  const CallStatus status{.code = Code::kAborted,
+                          .message = "m",
+                          .details = {0x08, 0x0a},
+                          .metadata = {{"x-a", "1"},
+                                       {"grpc-status", "10"},
+                                       {"grpc-message", "m"},
+                                       {"grpc-status-details-bin", std::string("\x08\x0a", 2)},
+                                       {"x-raw-bin", std::string("\x00\xff\xfe a\"", 6)},
+                                       {"x-b", "2"}}};
+  EXPECT_EQ(StatusText(status),
+            "status: Aborted, message: \"m\", details: b\"\\x08\\n\", metadata: {\"x-a\": \"1\", "
+            "\"x-raw-bin\": b\"\\0\\xff\\xfe a\\\"\", \"x-b\": \"2\"}");
+}
+
 TEST(StatusText, ServiceFormShowsDescriptionThenMessageThenSource) {
   EXPECT_EQ(ServiceStatusText({.code = Code::kInternal, .message = "Missing response message."}),
             "code: 'Internal error', message: \"Missing response message.\"");

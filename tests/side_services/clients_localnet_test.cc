@@ -1,10 +1,5 @@
 // The three side-service clients and the SDK's scoring and admin operations against the local
 // test network's faucet, scoring and admin services, with its fault switches for failed calls.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,10 +14,10 @@
 #include "sdk/side_services/channel.h"
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
-#include "sdk/side_services/service_operations.h"
+#include "tests/side_services/operations_through_client.h"
 #include "tests/grpc/run.h"
+#include "tests/support/held_port.h"
 #include "tests/support/localnet_process.h"
-#include "tests/support/refusing_port.h"
 
 namespace veln::sdk::side_services {
 namespace {
@@ -184,10 +179,20 @@ TEST_F(SideServicesOnLocalNet, AnHttpsUrlSpeaksTlsAndAPlainServiceRefusesIt) {
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }
 
+TEST_F(SideServicesOnLocalNet, AUrlWithoutASchemeIsAPlainTextChannelToItsAuthority) {
+  auto scoring = RunToEnd(io_, ScoringClient::connect("127.0.0.1:" + std::to_string(net_->Port("scoring"))));
+  ASSERT_TRUE(scoring.ok()) << scoring.error().detail;
+  auto healthy = RunToEnd(io_, ScoringHealth(MakeSlot(std::move(scoring).value())));
+  EXPECT_TRUE(healthy.ok()) << healthy.error().message();
+  auto faucet = RunToEnd(io_, FaucetClient::connect("localhost:" + std::to_string(net_->Port("faucet"))));
+  ASSERT_TRUE(faucet.ok()) << faucet.error().detail;
+  EXPECT_TRUE(RunToEnd(io_, faucet.value().request_gas(GasRequest{.recipient = kRecipient})).ok());
+}
+
 TEST(SideServiceConnect, AServiceThatCannotBeReachedFailsTheConnect) {
   boost::asio::io_context io;
-  test_support::RefusingPort refusing;
-  auto scoring = RunToEnd(io, ScoringClient::connect(refusing.http_url()));
+  const tests::HeldPort refusing;
+  auto scoring = RunToEnd(io, ScoringClient::connect(refusing.url()));
   ASSERT_FALSE(scoring.ok());
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }

@@ -24,7 +24,7 @@
 #include "sdk/side_services/admin_client.h"
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
-#include "sdk/side_services/service_operations.h"
+#include "tests/side_services/operations_through_client.h"
 #include "tests/grpc/run.h"
 #include "tests/proto/hex_bytes.h"
 #include "tests/services/fake_transport.h"
@@ -40,6 +40,7 @@ using faucet::GasRequest;
 using faucet::GasResponse;
 using rpc::proto::testing::HexBytes;
 using rpc::proto::testing::ToHex;
+using rpc::transport::CallStatus;
 using rpc::transport::Bytes;
 using rpc::transport::StatusCode;
 using rpc::transport::TransportError;

@@ -1,32 +1,30 @@
 #include "rpc/proto/services/ledger_service.h"
 
-#include "rpc/proto/services/methods.h"
-
 namespace veln::rpc::proto::services {
 
-boost::asio::awaitable<Result<Response<veln::GetServiceInfoResponse>, CallStatus>> LedgerServiceClient::get_service_info(
+UnaryResult<veln::GetServiceInfoResponse> LedgerServiceClient::get_service_info(
     Request<veln::GetServiceInfoRequest> request) {
-  return UnaryCall<veln::GetServiceInfoResponse>(*transport_, kGetServiceInfo, std::move(request), settings_);
+  return Unary(kGetServiceInfo, std::move(request));
 }
 
-boost::asio::awaitable<Result<Response<veln::GetObjectResponse>, CallStatus>> LedgerServiceClient::get_object(
+UnaryResult<veln::GetObjectResponse> LedgerServiceClient::get_object(
     Request<veln::GetObjectRequest> request) {
-  return UnaryCall<veln::GetObjectResponse>(*transport_, kGetObject, std::move(request), settings_);
+  return Unary(kGetObject, std::move(request));
 }
 
-boost::asio::awaitable<Result<Response<veln::GetTransactionResponse>, CallStatus>> LedgerServiceClient::get_transaction(
+UnaryResult<veln::GetTransactionResponse> LedgerServiceClient::get_transaction(
     Request<veln::GetTransactionRequest> request) {
-  return UnaryCall<veln::GetTransactionResponse>(*transport_, kGetTransaction, std::move(request), settings_);
+  return Unary(kGetTransaction, std::move(request));
 }
 
-boost::asio::awaitable<Result<Response<veln::GetCheckpointResponse>, CallStatus>> LedgerServiceClient::get_checkpoint(
+UnaryResult<veln::GetCheckpointResponse> LedgerServiceClient::get_checkpoint(
     Request<veln::GetCheckpointRequest> request) {
-  return UnaryCall<veln::GetCheckpointResponse>(*transport_, kGetCheckpoint, std::move(request), settings_);
+  return Unary(kGetCheckpoint, std::move(request));
 }
 
-boost::asio::awaitable<Result<Response<veln::GetEpochResponse>, CallStatus>> LedgerServiceClient::get_epoch(
+UnaryResult<veln::GetEpochResponse> LedgerServiceClient::get_epoch(
     Request<veln::GetEpochRequest> request) {
-  return UnaryCall<veln::GetEpochResponse>(*transport_, kGetEpoch, std::move(request), settings_);
+  return Unary(kGetEpoch, std::move(request));
 }
 
 }  // namespace veln::rpc::proto::services

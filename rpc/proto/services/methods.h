@@ -1,8 +1,12 @@
 // The methods of the node's four services, package veln.rpc; each is called at "/" + service +
-// "/" + method.
+// "/" + method with protobuf bodies.
 #pragma once
 
-#include "rpc/proto/services/call.h"
+#include <string_view>
+
+#include "rpc/proto/services/proto_codec.h"
+#include "rpc/proto/veln/request.h"
+#include "rpc/proto/veln/response.h"
 
 namespace veln::rpc::proto::services {
 
@@ -12,20 +16,30 @@ inline constexpr std::string_view kSubscriptionService = "veln.rpc.SubscriptionS
 inline constexpr std::string_view kTransactionExecutionService =
     "veln.rpc.TransactionExecutionService";
 
-inline constexpr MethodId kGetServiceInfo{kLedgerService, "GetServiceInfo"};
-inline constexpr MethodId kGetObject{kLedgerService, "GetObject"};
-inline constexpr MethodId kGetTransaction{kLedgerService, "GetTransaction"};
-inline constexpr MethodId kGetCheckpoint{kLedgerService, "GetCheckpoint"};
-inline constexpr MethodId kGetEpoch{kLedgerService, "GetEpoch"};
+inline constexpr NodeMethod<veln::GetServiceInfoRequest, veln::GetServiceInfoResponse>
+    kGetServiceInfo{kLedgerService, "GetServiceInfo"};
+inline constexpr NodeMethod<veln::GetObjectRequest, veln::GetObjectResponse> kGetObject{
+    kLedgerService, "GetObject"};
+inline constexpr NodeMethod<veln::GetTransactionRequest, veln::GetTransactionResponse>
+    kGetTransaction{kLedgerService, "GetTransaction"};
+inline constexpr NodeMethod<veln::GetCheckpointRequest, veln::GetCheckpointResponse>
+    kGetCheckpoint{kLedgerService, "GetCheckpoint"};
+inline constexpr NodeMethod<veln::GetEpochRequest, veln::GetEpochResponse> kGetEpoch{
+    kLedgerService, "GetEpoch"};
 
-inline constexpr MethodId kGetBalance{kStateService, "GetBalance"};
-inline constexpr MethodId kListTargets{kStateService, "ListTargets"};
-inline constexpr MethodId kListOwnedObjects{kStateService, "ListOwnedObjects"};
+inline constexpr NodeMethod<veln::GetBalanceRequest, veln::GetBalanceResponse> kGetBalance{
+    kStateService, "GetBalance"};
+inline constexpr NodeMethod<veln::ListTargetsRequest, veln::ListTargetsResponse> kListTargets{
+    kStateService, "ListTargets"};
+inline constexpr NodeMethod<veln::ListOwnedObjectsRequest, veln::ListOwnedObjectsResponse>
+    kListOwnedObjects{kStateService, "ListOwnedObjects"};
 
-inline constexpr MethodId kSubscribeCheckpoints{kSubscriptionService, "SubscribeCheckpoints"};
+inline constexpr NodeMethod<veln::SubscribeCheckpointsRequest, veln::SubscribeCheckpointsResponse>
+    kSubscribeCheckpoints{kSubscriptionService, "SubscribeCheckpoints"};
 
-inline constexpr MethodId kExecuteTransaction{kTransactionExecutionService, "ExecuteTransaction"};
-inline constexpr MethodId kSimulateTransaction{kTransactionExecutionService,
-                                               "SimulateTransaction"};
+inline constexpr NodeMethod<veln::ExecuteTransactionRequest, veln::ExecuteTransactionResponse>
+    kExecuteTransaction{kTransactionExecutionService, "ExecuteTransaction"};
+inline constexpr NodeMethod<veln::SimulateTransactionRequest, veln::SimulateTransactionResponse>
+    kSimulateTransaction{kTransactionExecutionService, "SimulateTransaction"};
 
 }  // namespace veln::rpc::proto::services

@@ -1,22 +1,20 @@
 #include "rpc/proto/services/state_service.h"
 
-#include "rpc/proto/services/methods.h"
-
 namespace veln::rpc::proto::services {
 
-boost::asio::awaitable<Result<Response<veln::GetBalanceResponse>, CallStatus>> StateServiceClient::get_balance(
+UnaryResult<veln::GetBalanceResponse> StateServiceClient::get_balance(
     Request<veln::GetBalanceRequest> request) {
-  return UnaryCall<veln::GetBalanceResponse>(*transport_, kGetBalance, std::move(request), settings_);
+  return Unary(kGetBalance, std::move(request));
 }
 
-boost::asio::awaitable<Result<Response<veln::ListTargetsResponse>, CallStatus>> StateServiceClient::list_targets(
+UnaryResult<veln::ListTargetsResponse> StateServiceClient::list_targets(
     Request<veln::ListTargetsRequest> request) {
-  return UnaryCall<veln::ListTargetsResponse>(*transport_, kListTargets, std::move(request), settings_);
+  return Unary(kListTargets, std::move(request));
 }
 
-boost::asio::awaitable<Result<Response<veln::ListOwnedObjectsResponse>, CallStatus>> StateServiceClient::list_owned_objects(
+UnaryResult<veln::ListOwnedObjectsResponse> StateServiceClient::list_owned_objects(
     Request<veln::ListOwnedObjectsRequest> request) {
-  return UnaryCall<veln::ListOwnedObjectsResponse>(*transport_, kListOwnedObjects, std::move(request), settings_);
+  return Unary(kListOwnedObjects, std::move(request));
 }
 
 }  // namespace veln::rpc::proto::services

@@ -1,28 +1,20 @@
-// TransactionExecutionServiceClient: the stub of one service of the full node. Executing and simulating signed transactions on the full node.
-// A node client builds one per call over its shared transport and drops it afterwards; each
-// operation makes exactly one unary call (rpc/proto/services/call.h).
+// TransactionExecutionServiceClient: the stub of one service of the full node
+// (rpc/proto/services/node_stub.h). Executing and simulating signed transactions on the full
+// node.
 #pragma once
 
-#include <memory>
-
-#include "rpc/proto/services/call.h"
-#include "rpc/proto/veln/request.h"
-#include "rpc/proto/veln/response.h"
+#include "rpc/proto/services/node_stub.h"
 
 namespace veln::rpc::proto::services {
 
-class TransactionExecutionServiceClient {
+class TransactionExecutionServiceClient : public NodeStub {
  public:
-  explicit TransactionExecutionServiceClient(std::shared_ptr<transport::Transport> transport, StubSettings settings = {})
-      : transport_(std::move(transport)), settings_(settings) {}
+  using NodeStub::NodeStub;
 
-  boost::asio::awaitable<Result<Response<veln::ExecuteTransactionResponse>, CallStatus>> execute_transaction(
+  UnaryResult<veln::ExecuteTransactionResponse> execute_transaction(
       Request<veln::ExecuteTransactionRequest> request);
-  boost::asio::awaitable<Result<Response<veln::SimulateTransactionResponse>, CallStatus>> simulate_transaction(
+  UnaryResult<veln::SimulateTransactionResponse> simulate_transaction(
       Request<veln::SimulateTransactionRequest> request);
- private:
-  std::shared_ptr<transport::Transport> transport_;
-  StubSettings settings_;
 };
 
 }  // namespace veln::rpc::proto::services

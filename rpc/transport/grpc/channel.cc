@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -74,30 +75,58 @@ void KeepGrpcRunning() {
   }();
 }
 
-// A transport over one gRPC channel. The channel is shared with the calls in flight, so it stays
-// open until the last of them and this object are gone.
+// How a transport makes its gRPC channel, again whenever the one it has is found failed.
+struct ChannelRecipe {
+  std::string address;
+  std::shared_ptr<::grpc::ChannelCredentials> credentials;
+  ::grpc::ChannelArguments arguments;
+};
+
+// One gRPC channel with the stub that calls through it.
+struct Link {
+  explicit Link(const ChannelRecipe& recipe)
+      : channel(::grpc::CreateCustomChannel(recipe.address, recipe.credentials, recipe.arguments)),
+        stub(channel) {}
+
+  const std::shared_ptr<::grpc::Channel> channel;
+  ::grpc::GenericStub stub;
+};
+
+// A transport over a gRPC channel. A channel whose connection failed stays failed for the whole of
+// gRPC's reconnect back-off (up to two minutes), and gRPC reports no end of a renewed attempt while
+// it stays in that state; so a readiness check that finds the channel failed replaces it with a
+// fresh one (its own connection: channels share no subchannels) and waits for that one's attempt.
+// Calls in flight keep the channel they started on open until they end.
 class GrpcChannel final : public Transport {
  public:
-  GrpcChannel(std::shared_ptr<::grpc::Channel> channel, Metadata extra_headers)
-      : channel_(std::move(channel)), stub_(channel_), extra_headers_(std::move(extra_headers)) {}
+  GrpcChannel(ChannelRecipe recipe, Metadata extra_headers)
+      : recipe_(std::move(recipe)),
+        extra_headers_(std::move(extra_headers)),
+        link_(std::make_shared<Link>(recipe_)) {}
 
   boost::asio::awaitable<Status<TransportError>> Connect(
       std::optional<std::chrono::milliseconds> timeout) override {
-    return WaitUntilReady(channel_, timeout);
+    std::shared_ptr<Link> link = Current();
+    if (link->channel->GetState(/*try_to_connect=*/false) == GRPC_CHANNEL_TRANSIENT_FAILURE) {
+      link = Renew(link);
+    }
+    co_return co_await WaitUntilReady(link->channel, timeout);
   }
 
   boost::asio::awaitable<Result<UnaryReply, CallStatus>> Unary(std::string path, Bytes request,
                                                                CallOptions options) override {
     CallSpec spec = Spec(std::move(path), std::move(request), std::move(options));
     if (std::optional<CallStatus> invalid = CheckMetadata(spec.metadata)) co_return Err(*invalid);
-    co_return co_await CallUnary(stub_, std::move(spec));
+    const std::shared_ptr<Link> link = Current();
+    co_return co_await CallUnary(link->stub, std::move(spec));
   }
 
   boost::asio::awaitable<Result<std::unique_ptr<ReplyStream>, CallStatus>> ServerStream(
       std::string path, Bytes request, CallOptions options) override {
     CallSpec spec = Spec(std::move(path), std::move(request), std::move(options));
     if (std::optional<CallStatus> invalid = CheckMetadata(spec.metadata)) co_return Err(*invalid);
-    co_return co_await CallServerStream(stub_, std::move(spec));
+    const std::shared_ptr<Link> link = Current();
+    co_return co_await CallServerStream(link->stub, std::move(spec));
   }
 
  private:
@@ -107,9 +136,22 @@ class GrpcChannel final : public Transport {
                     options.timeout, options.max_reply_bytes};
   }
 
-  const std::shared_ptr<::grpc::Channel> channel_;
-  ::grpc::GenericStub stub_;
+  std::shared_ptr<Link> Current() const {
+    std::lock_guard lock(mutex_);
+    return link_;
+  }
+
+  // Replaces `failed` unless another call already did; the channel to use either way.
+  std::shared_ptr<Link> Renew(const std::shared_ptr<Link>& failed) {
+    std::lock_guard lock(mutex_);
+    if (link_ == failed) link_ = std::make_shared<Link>(recipe_);
+    return link_;
+  }
+
+  const ChannelRecipe recipe_;
   const Metadata extra_headers_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<Link> link_;
 };
 
 std::shared_ptr<::grpc::ChannelCredentials> Credentials(bool tls, std::string_view pem_root_certs) {
@@ -134,6 +176,8 @@ std::shared_ptr<::grpc::ChannelCredentials> Credentials(bool tls, std::string_vi
   arguments.SetMaxReceiveMessageSize(-1);
   // Connections go straight to the URL's host, whatever proxy variables the environment holds.
   arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+  // Each channel has its own connection, so a fresh channel makes a fresh attempt.
+  arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
   return arguments;
 }
 
@@ -157,10 +201,9 @@ Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(
   if (!credentials) {
     return Err(TransportError{TransportError::Kind::kTransport, "TLS set-up failed"});
   }
-  std::shared_ptr<::grpc::Channel> channel =
-      ::grpc::CreateCustomChannel(target.address, credentials, Arguments(options));
+  ChannelRecipe recipe{target.address, std::move(credentials), Arguments(options)};
   return std::shared_ptr<Transport>(
-      std::make_shared<GrpcChannel>(std::move(channel), std::move(options.extra_headers)));
+      std::make_shared<GrpcChannel>(std::move(recipe), std::move(options.extra_headers)));
 }
 
 }  // namespace veln::rpc::transport::grpc

@@ -3,11 +3,14 @@
 // of rpc/transport/grpc/.
 //
 // A channel is opened from a URL: "https" (in any letter case) gives TLS that trusts only the
-// root certificates compiled into the library (runtime/tls/root_certificates.h), never the environment
-// or the operating system's store; the server name is the URL's host. Every other scheme gives
-// plain-text HTTP/2. The port is the URL's, else 443 for https and 80 otherwise. Opening performs
-// no I/O: the channel connects on its first call (or on Connect) and reconnects on a later call
-// after a failure. No proxy is used.
+// root certificates compiled into the library (runtime/tls/root_certificates.h), never the
+// environment or the operating system's store; the server name is the URL's host. Every other
+// scheme gives plain-text HTTP/2. The port is the URL's, else 443 for https and 80 otherwise. A
+// text without a scheme that is an authority alone ("host:port", "[v6]:port") gives plain-text
+// HTTP/2 to it. Opening performs no I/O: the channel connects on its first call (or on Connect)
+// and reconnects on a later call after a failure: Connect on a channel whose last connection
+// attempt failed makes one fresh attempt at once (gRPC would wait out its reconnect back-off, up
+// to two minutes), and only that attempt's failure fails it. No proxy is used.
 //
 // The channel's extra headers are merged into the metadata of every call
 // (rpc/transport/metadata.h). Reply messages are limited per call (CallOptions::max_reply_bytes).
@@ -39,7 +42,8 @@ struct ChannelOptions {
 // The full node's settings: keep-alive pings every 5 s, connection attempts limited to 5 s.
 ChannelOptions FullNodeChannelOptions();
 
-// Opens a channel to `url`. Fails with kInvalidUri when the URL does not parse or names no host.
+// Opens a channel to `url`. Fails with kInvalidUri when the text is neither a URL with a host nor
+// an authority.
 Result<std::shared_ptr<Transport>, TransportError> OpenChannel(
     std::string_view url, ChannelOptions options);
 

@@ -1,4 +1,5 @@
-// Where a channel connects and whether it speaks TLS, from its URL.
+// Where a channel connects and whether it speaks TLS, from its URL or its bare authority
+// ("host:port", "[v6]:port": plain text).
 #pragma once
 
 #include <string>

@@ -1,0 +1,39 @@
+#include "rpc/api/executed_transaction_parts.h"
+
+#include <utility>
+
+#include "rpc/types/effects.h"
+#include "rpc/utils/conversions/balance_change.h"
+#include "rpc/utils/conversions/object_set.h"
+#include "rpc/utils/conversions/transaction_effects.h"
+
+namespace veln::rpc::api {
+
+using utils::TryFromProtoError;
+
+Result<veln::types::TransactionEffects, TryFromProtoError> effects_try_from_proto(
+    const proto::veln::TransactionEffects& message) {
+  auto value = types::effects::TransactionEffects::try_from(message);
+  if (!value.ok()) return Err(TryFromProtoError::invalid("effects", value.error()));
+  return utils::ToTransactionEffects(std::move(value).value());
+}
+
+Result<std::vector<veln::types::BalanceChange>, TryFromProtoError> balance_changes_try_from_proto(
+    const std::vector<proto::veln::BalanceChange>& messages) {
+  std::vector<veln::types::BalanceChange> changes;
+  changes.reserve(messages.size());
+  for (const proto::veln::BalanceChange& message : messages) {
+    VELN_TRY(veln::types::BalanceChange change, utils::ToBalanceChange(message));
+    changes.push_back(change);
+  }
+  return changes;
+}
+
+Result<veln::types::ObjectSet, TryFromProtoError> objects_try_from_proto(
+    const std::optional<proto::veln::ObjectSet>& message) {
+  auto objects = utils::ToObjectSet(message.value_or(proto::veln::ObjectSet{}));
+  if (!objects.ok()) return Err(TryFromProtoError::invalid("objects", objects.error()));
+  return std::move(objects).value();
+}
+
+}  // namespace veln::rpc::api

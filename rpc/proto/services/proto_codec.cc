@@ -1,0 +1,11 @@
+#include "rpc/proto/services/proto_codec.h"
+
+namespace veln::rpc::proto::services {
+
+call::CallStatus UndecodableReply(const DecodeError& error, call::Metadata metadata) {
+  return call::CallStatus{.code = transport::StatusCode::kInternal,
+                          .message = error.Text(),
+                          .metadata = std::move(metadata)};
+}
+
+}  // namespace veln::rpc::proto::services
