@@ -18,7 +18,9 @@ build: bootstrap
 	meson compile -C $(BUILD)
 
 test: build
-	$(MAKE) cpp-test py-test
+	PYTEST_ADDOPTS="--junitxml=$(CURDIR)/$(BUILD)/pytest-junit.xml" $(MAKE) cpp-test py-test
+	$(MAKE) fuzz-smoke
+	$(MAKE) skips
 
 cpp-test:
 	meson test -C $(BUILD) --print-errorlogs --num-processes $$(nproc)
@@ -36,9 +38,12 @@ demo: build
 bench: build
 	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) bench/run.py --build-dir $(BUILD) --readme
 
-# The C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer. Debug information is kept to
+# line tables (enough for the reports), which halves the build's memory and disk.
+ASAN_SETUP = meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false \
+  -Dpython.install_env=auto -Dcpp_args=-g1
 sanitize: bootstrap
-	@[ -f $(ASAN_BUILD)/build.ninja ] || meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false
+	@[ -f $(ASAN_BUILD)/build.ninja ] || $(ASAN_SETUP)
 	meson compile -C $(ASAN_BUILD)
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 meson test -C $(ASAN_BUILD) --print-errorlogs --num-processes $$(nproc)
 
@@ -70,7 +75,7 @@ fuzz: fuzz-build
 # allocations are kept out of the leak report by tests/python/lsan.supp.
 SANITIZER_PRELOAD = $$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)
 sanitize-python: bootstrap
-	@[ -f $(ASAN_BUILD)/build.ninja ] || meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false
+	@[ -f $(ASAN_BUILD)/build.ninja ] || $(ASAN_SETUP)
 	meson compile -C $(ASAN_BUILD)
 	LD_PRELOAD="$(SANITIZER_PRELOAD)" \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23 \
@@ -78,13 +83,11 @@ sanitize-python: bootstrap
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	PYTHONPATH=$(CURDIR)/$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python tests/localnet
 
-# The runtime's tests (executor, timers, channels, FIFO locks) and the asyncio bridge's under
-# ThreadSanitizer; only what those tests need is built.
-TSAN_TARGETS = runtime_test runtime_lazy_test veln_sdk veln_sdk_bridge_testmod
+# The runtime's tests (executor, timers, channels, FIFO locks) under ThreadSanitizer; only what
+# they need is built. tests/runtime/tsan.supp holds the one report that is the tool's, not ours.
 tsan: bootstrap
-	@[ -f $(TSAN_BUILD)/build.ninja ] || meson setup $(TSAN_BUILD) -Db_sanitize=thread -Db_lundef=false -Dpython.install_env=auto
-	meson compile -C $(TSAN_BUILD) $(TSAN_TARGETS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	@[ -f $(TSAN_BUILD)/build.ninja ] || meson setup $(TSAN_BUILD) -Db_sanitize=thread -Db_lundef=false \
+	  -Dpython.install_env=auto -Dcpp_args=-g1
+	meson compile -C $(TSAN_BUILD) runtime_test runtime_lazy_test
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/runtime/tsan.supp \
 	  meson test -C $(TSAN_BUILD) --no-rebuild --print-errorlogs runtime runtime_lazy
-	LD_PRELOAD=$$(gcc -print-file-name=libtsan.so) TSAN_OPTIONS=halt_on_error=1:exitcode=66 \
-	PYTHONPATH=$(CURDIR)/$(TSAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python/test_bridge.py

@@ -18,7 +18,7 @@
 #include <utility>
 #include <variant>
 
-#include "rpc/proto/services/call.h"
+#include "rpc/call/call.h"
 #include "rpc/proto/veln/response.h"
 #include "rpc/transport/call_status.h"
 #include "rpc/utils/try_from_proto_error.h"
@@ -28,7 +28,7 @@ namespace veln::rpc::api::rpc_client::transaction_execution {
 using transport::CallStatus;
 
 // The node's answer to ExecuteTransaction, with its response metadata.
-using ExecutionResponse = proto::services::Response<proto::veln::ExecuteTransactionResponse>;
+using ExecutionResponse = call::Response<proto::veln::ExecuteTransactionResponse>;
 
 class ExecuteAndWaitError {
  public:
