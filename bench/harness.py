@@ -83,9 +83,10 @@ class Run:
 
     @contextlib.contextmanager
     def pinned(self, count):
-        """This thread and the C reference on the first `count` CPUs (threads started meanwhile
-        inherit them); both on all CPUs again afterwards."""
-        chosen = set(self.cpus[:count])
+        """This thread and the C reference on the last `count` CPUs (threads started meanwhile
+        inherit them); both on all CPUs again afterwards. The first CPUs are left out because the
+        kernel tends to serve interrupts there."""
+        chosen = set(self.cpus[-count:])
         os.sched_setaffinity(0, chosen)
         self.primitives.pin(chosen)
         try:
@@ -138,8 +139,11 @@ def call(data):
     return {call}
 call(data[:64])
 before = resident("VmRSS")
-with open("/proc/self/clear_refs", "w") as f:
-    f.write("5")
+try:
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+except OSError:
+    pass  # no reset here: the figure is then an upper bound
 result = call(data)
 print(json.dumps(resident("VmHWM") - before))
 """
@@ -163,15 +167,20 @@ def pattern(size):
     return whole + bytes(range(size % 256)) if size % 256 else whole
 
 
-def other_thread_progress(call, seconds):
+def other_thread_progress(run, call, seconds):
     """How far another Python thread gets while `call` runs back to back, as a share of how far it
     gets while this thread sleeps: near 1 when the call releases the interpreter lock, near 0 when
-    it holds it."""
+    it holds it. The counting thread has a CPU of its own and the call's threads keep to a few
+    others, so that the lock stands between them, and other processes, pushed aside by the call's
+    threads, do not crowd the counter's CPU."""
+    counter_cpus = set(run.cpus[:1])
+    call_cpus = set(run.cpus[1:][-4:]) or counter_cpus
 
     def rate(work):
         state = {"stop": False, "count": 0}
 
         def count():
+            os.sched_setaffinity(0, counter_cpus)
             n = 0
             while not state["stop"]:
                 n += 1
@@ -186,6 +195,10 @@ def other_thread_progress(call, seconds):
         counter.join()
         return state["count"] / (time.perf_counter() - start)
 
-    idle = rate(lambda: time.sleep(seconds / 10))
-    busy = rate(call)
+    os.sched_setaffinity(0, call_cpus)
+    try:
+        idle = rate(lambda: time.sleep(seconds / 10))
+        busy = rate(call)
+    finally:
+        os.sched_setaffinity(0, set(run.cpus))
     return busy / idle

@@ -1,5 +1,5 @@
-"""Runs the benchmarks: every suite in bench/suites/ (one file each), a table on the terminal and the
-figures in a JSON file.
+"""Runs the benchmarks: every suite in bench/suites/ (one file each), a table on the terminal and
+the figures in a JSON file.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/run.py [--smoke] [--json FILE] [--readme]
 

@@ -32,7 +32,7 @@ def measure(run):
             figures.append(Figure(TITLE, f"{label}: speed / {name}", theirs / mine,
                                   f"ours {rate_text(size, mine)}, {name} "
                                   f"{rate_text(size, theirs)}", ">= 0.9"))
-        share = other_thread_progress(lambda: veln_sdk.VelnClient.commitment(data),
+        share = other_thread_progress(run, lambda: veln_sdk.VelnClient.commitment(data),
                                       0.05 if run.smoke else 0.5)
         figures.append(Figure(TITLE, f"{label}: another Python thread's progress / idle", share,
                               "a counting thread, during back-to-back calls and during sleep",

@@ -49,9 +49,10 @@ def measure(run):
     keypair = veln_sdk.Keypair.from_secret_key(SECRET)
     tx = transfer()
     keypair.sign(tx)  # a transaction the library accepts
-    count = 20 if run.smoke else 2000
+    # Short rounds, many of them: on a busy machine some fall between other processes' slices.
+    count = 20 if run.smoke else 200
     with run.pinned(1):
-        c_time, mine = interleaved(run.rounds(7), lambda: run.primitives.request("sign", count),
+        c_time, mine = interleaved(run.rounds(60), lambda: run.primitives.request("sign", count),
                                    lambda: loop_time(count, lambda: keypair.sign(tx)))
     figures = [Figure(TITLE, f"Keypair.sign {len(tx)} B: rate / C crypto_sign_detached",
                       c_time / mine, f"ours {count / mine:,.0f}/s, C {count / c_time:,.0f}/s",

@@ -91,7 +91,7 @@ def measure(run):
         data = pattern(size)
         for operation in OPERATIONS:
             figures += operation_figures(run, operation, size, data)
-        share = other_thread_progress(lambda: encrypt(data, KEY), 0.05 if run.smoke else 0.5)
+        share = other_thread_progress(run, lambda: encrypt(data, KEY), 0.05 if run.smoke else 0.5)
         figures.append(Figure(TITLE, f"encrypt_weights {size_text(size)}: another Python "
                               "thread's progress / idle", share,
                               "a counting thread, during back-to-back calls and during sleep",

@@ -74,8 +74,11 @@ SecureBytes NewWeightsKey() {
 void ApplyWeightsKeystream(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                            WeightsKey key) {
   if (output.data() != input.data()) AdviseHugePages(output);
-  const std::size_t parts = std::min({UsableCpus(), kMaxParts, input.size() / kMinPartBytes});
-  ApplyWeightsKeystreamInParts(input, output, key, std::max<std::size_t>(parts, 1));
+  std::size_t parts = 1;
+  if (input.size() >= 2 * kMinPartBytes) {
+    parts = std::min({UsableCpus(), kMaxParts, input.size() / kMinPartBytes});
+  }
+  ApplyWeightsKeystreamInParts(input, output, key, parts);
 }
 
 void ApplyWeightsKeystreamInParts(std::span<const std::uint8_t> input,

@@ -16,7 +16,7 @@
 #include "rpc/transport/status_text.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
-#include "tests/support/held_port.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::rpc::transport::grpc {
 namespace {
@@ -172,8 +172,8 @@ TEST_F(CallsTest, TimeoutEndsTheCallWithDeadlineExceeded) {
 }
 
 TEST_F(CallsTest, UnreachableServiceFailsTheFirstCallNotTheChannel) {
-  const tests::HeldPort refusing;
-  auto transport = OpenChannel(refusing.url(), {});
+  veln::test_support::RefusingPort refusing;
+  auto transport = OpenChannel(refusing.http_url(), {});
   ASSERT_TRUE(transport.ok());
   UnaryResult reply = RunToEnd(io_, (*transport)->Unary("/test.Echo/Echo", B("x"), {}));
   ASSERT_FALSE(reply.ok());

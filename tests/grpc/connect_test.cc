@@ -15,7 +15,7 @@
 #include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/echo_server.h"
 #include "tests/grpc/run.h"
-#include "tests/support/held_port.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::rpc::transport::grpc {
 namespace {
@@ -43,8 +43,8 @@ TEST_F(ConnectTest, ConnectsToALiveServer) {
 }
 
 TEST_F(ConnectTest, ClosedPortFailsAsTransportErrorBeforeTheTimeOut) {
-  const tests::HeldPort refusing;
-  const std::string url = refusing.url();
+  veln::test_support::RefusingPort refusing;
+  const std::string url = refusing.http_url();
   for (auto timeout : {std::optional<std::chrono::milliseconds>(std::chrono::seconds(30)),
                        std::optional<std::chrono::milliseconds>()}) {
     ConnectResult connected = RunToEnd(io_, Open(url)->Connect(timeout));

@@ -19,11 +19,12 @@
 #include "runtime/log.h"
 #include "sdk/proxy_client/blob_paths.h"
 #include "tests/proxy/test_server.h"
-#include "tests/support/held_port.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::sdk::proxy_client {
 namespace {
 
+using veln::test_support::RefusingPort;
 using proxy_testing::ScopedEnv;
 using proxy_testing::SilentListener;
 using proxy_testing::TestServer;
@@ -236,9 +237,8 @@ TEST_F(ProxyClientTest, ASilentServerTripsTheRequestTimeOut) {
 }
 
 TEST_F(ProxyClientTest, ARefusedConnectionIsANetworkError) {
-  const tests::HeldPort refusing;
-  const std::string base = refusing.url();
-  const std::string text = FailureText(ClientOf(base).fetch_with_retry("/model/1"));
+  RefusingPort refusing;
+  const std::string text = FailureText(ClientOf(refusing.http_url()).fetch_with_retry("/model/1"));
   EXPECT_THAT(text, StartsWith("All 1 validators failed, last error: Network error: "));
   EXPECT_THAT(text, HasSubstr("onnect"));
 }
@@ -271,7 +271,6 @@ TEST(ProxyClientZstdTest, ZstdBodiesAreDecoded) {
 
 // Only http and https are fetched; curl refuses the rest before it connects anywhere.
 TEST(ProxyClientSchemeTest, OtherSchemesAreRefusedWithoutARequest) {
-  const tests::HeldPort refusing;
   SilentListener listener;
   const std::string port = std::to_string(listener.port());
   for (const std::string& base :
@@ -283,9 +282,9 @@ TEST(ProxyClientSchemeTest, OtherSchemesAreRefusedWithoutARequest) {
     EXPECT_THAT(text, HasSubstr("rotocol")) << base;
   }
   // An absolute URL as the path changes the scheme too, and is refused the same way.
-  const std::string text =
-      FailureText(ClientOf(refusing.url())
-                      .fetch_with_retry("ftp://127.0.0.1:" + port + "/x"));
+  RefusingPort refusing;
+  const std::string text = FailureText(
+      ClientOf(refusing.http_url()).fetch_with_retry("ftp://127.0.0.1:" + port + "/x"));
   EXPECT_THAT(text, HasSubstr("rotocol"));
   EXPECT_FALSE(listener.WasConnected());
 }
@@ -316,9 +315,9 @@ TEST_F(ProxyClientTest, HttpsAgainstAPlainTextServerFails) {
 }
 
 TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
-  const tests::HeldPort refusing;
   const std::string good = server_->http_base();
-  const std::string refused = refusing.url();
+  RefusingPort refusing;
+  const std::string refused = refusing.http_url();
   const ProxyClient client =
       ClientOf({ProxyEndpoint{UrlOf(refused), KeyOf(1)}, ProxyEndpoint{UrlOf(good), KeyOf(2)}});
   std::set<std::size_t> warnings_seen;
@@ -344,9 +343,9 @@ TEST_F(ProxyClientTest, OneFetchTriesEachValidatorOnceInRandomOrder) {
 }
 
 TEST_F(ProxyClientTest, WhenAllFailOnlyTheLastErrorSurvives) {
-  const tests::HeldPort refusing;
   const std::string missing = server_->http_base() + "/status/404";
-  const std::string refused = refusing.url();
+  RefusingPort refusing;
+  const std::string refused = refusing.http_url();
   const ProxyClient client =
       ClientOf({ProxyEndpoint{UrlOf(missing), KeyOf(1)}, ProxyEndpoint{UrlOf(refused), KeyOf(2)}});
   std::set<std::string> first_tried;

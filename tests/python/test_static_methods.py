@@ -5,6 +5,8 @@ model manifest namespace."""
 import hashlib
 import inspect
 import os
+import sys
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -92,6 +94,38 @@ def test_large_inputs_from_several_python_threads_at_once():
     for data, ciphertext, commitment in zip(inputs, ciphertexts, commitments):
         assert ciphertext == aes_256_ctr(KEY, data)
         assert commitment == base58(hashlib.blake2b(data, digest_size=32).digest())
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda data: VelnClient.encrypt_weights(data, KEY),
+        lambda data: VelnClient.decrypt_weights(data, KEY),
+        VelnClient.commitment,
+    ],
+    ids=["encrypt_weights", "decrypt_weights", "commitment"],
+)
+def test_large_inputs_let_other_python_threads_run(call):
+    # Another thread is woken just before the call and needs the interpreter lock for one step; with
+    # the forced switch put off, it can take that step during the call only if the call lets go of
+    # the lock. A few attempts absorb a thread that is scheduled late on a busy machine.
+    data = bytes(64 << 20)
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100)
+    try:
+        for _ in range(5):
+            go, ran = threading.Event(), threading.Event()
+            other = threading.Thread(target=lambda: (go.wait(), ran.set()))
+            other.start()
+            go.set()
+            call(data)
+            ran_during_call = ran.is_set()
+            other.join()
+            if ran_during_call:
+                break
+    finally:
+        sys.setswitchinterval(interval)
+    assert ran_during_call
 
 
 def test_encrypt_with_the_same_key_repeats_itself():

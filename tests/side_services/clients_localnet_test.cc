@@ -16,8 +16,8 @@
 #include "sdk/side_services/scoring_client.h"
 #include "tests/side_services/operations_through_client.h"
 #include "tests/grpc/run.h"
-#include "tests/support/held_port.h"
 #include "tests/support/localnet_process.h"
+#include "tests/support/refusing_port.h"
 
 namespace veln::sdk::side_services {
 namespace {
@@ -191,8 +191,8 @@ TEST_F(SideServicesOnLocalNet, AUrlWithoutASchemeIsAPlainTextChannelToItsAuthori
 
 TEST(SideServiceConnect, AServiceThatCannotBeReachedFailsTheConnect) {
   boost::asio::io_context io;
-  const tests::HeldPort refusing;
-  auto scoring = RunToEnd(io, ScoringClient::connect(refusing.url()));
+  test_support::RefusingPort refusing;
+  auto scoring = RunToEnd(io, ScoringClient::connect(refusing.http_url()));
   ASSERT_FALSE(scoring.ok());
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }
