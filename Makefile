@@ -1,5 +1,6 @@
-# Entry points: `make test` (bootstrap, build, C++ and Python tests, the reliability stages),
-# `make demo`, `make bench`, `make sanitize`, `make fuzz`.
+# Entry points: `make test` (bootstrap, build, C++ and Python tests, a short run of each fuzz
+# target, the runtime under ThreadSanitizer, the skipped tests), `make demo`, `make bench`,
+# `make sanitize`, `make sanitize-python`, `make fuzz`.
 PYTHON ?= /usr/bin/python3
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -19,7 +20,7 @@ build: bootstrap
 
 test: build
 	PYTEST_ADDOPTS="--junitxml=$(CURDIR)/$(BUILD)/pytest-junit.xml" $(MAKE) cpp-test py-test
-	$(MAKE) fuzz-smoke
+	$(MAKE) fuzz-smoke tsan
 	$(MAKE) skips
 
 cpp-test:
