@@ -55,11 +55,13 @@ sanitize: bootstrap
 skips:
 	$(PYTHON) scripts/skip_report.py $(BUILD) $(BUILD)/pytest-junit.xml
 
-# The libFuzzer targets of fuzz/, built with clang under ASan and UBSan.
+# The libFuzzer targets of fuzz/, built with clang under ASan and UBSan (only they and what they
+# link: the rest of the library is slow to build under clang's sanitizers and coverage).
+FUZZ_TARGETS = $(patsubst %,fuzz/fuzz_%,encodings url multiaddr transaction signatures node_replies side_replies)
 fuzz-build: bootstrap
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ meson setup $(FUZZ_BUILD) \
 	  -Dfuzzing=true -Dtests=false -Db_sanitize=address,undefined -Db_lundef=false
-	meson compile -C $(FUZZ_BUILD)
+	meson compile -C $(FUZZ_BUILD) $(FUZZ_TARGETS)
 
 # Every fuzz target for a few seconds from its seeds (part of `make test`).
 FUZZ_SMOKE_SECONDS ?= 10
