@@ -1,11 +1,15 @@
-# Entry points: `make test` (bootstrap, build, C++ and Python tests), `make demo`, `make bench`,
-# `make sanitize`.
+# Entry points: `make test` (bootstrap, build, C++ and Python tests, a short run of each fuzz
+# target, the runtime under ThreadSanitizer, the skipped tests), `make demo`, `make bench`,
+# `make sanitize`, `make sanitize-python`, `make fuzz`.
 PYTHON ?= /usr/bin/python3
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
 export PYTHON
 
 .PHONY: bootstrap build test cpp-test py-test sanitize demo bench
+.PHONY: skips fuzz-build fuzz-smoke fuzz sanitize-python tsan
 
 bootstrap:
 	scripts/bootstrap.sh
@@ -15,7 +19,9 @@ build: bootstrap
 	meson compile -C $(BUILD)
 
 test: build
-	$(MAKE) cpp-test py-test
+	PYTEST_ADDOPTS="--junitxml=$(CURDIR)/$(BUILD)/pytest-junit.xml" $(MAKE) cpp-test py-test
+	$(MAKE) fuzz-smoke tsan
+	$(MAKE) skips
 
 cpp-test:
 	meson test -C $(BUILD) --print-errorlogs --num-processes $$(nproc)
@@ -33,8 +39,58 @@ demo: build
 bench: build
 	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) bench/run.py --build-dir $(BUILD) --readme
 
-# The C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer. Debug information is kept to
+# line tables (enough for the reports), which halves the build's memory and disk.
+ASAN_SETUP = meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false \
+  -Dpython.install_env=auto -Dcpp_args=-g1
 sanitize: bootstrap
-	@[ -f $(ASAN_BUILD)/build.ninja ] || meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false
+	@[ -f $(ASAN_BUILD)/build.ninja ] || $(ASAN_SETUP)
 	meson compile -C $(ASAN_BUILD)
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 meson test -C $(ASAN_BUILD) --print-errorlogs --num-processes $$(nproc)
+
+# ---- Reliability stages: skipped tests, fuzzing, sanitizers ----
+
+# The skipped tests of the last C++ and Python runs, with their reasons; in CI (CI set) a skip that
+# a bootstrapped machine could run fails.
+skips:
+	$(PYTHON) scripts/skip_report.py $(BUILD) $(BUILD)/pytest-junit.xml
+
+# The libFuzzer targets of fuzz/, built with clang under ASan and UBSan (only they and what they
+# link: the rest of the library is slow to build under clang's sanitizers and coverage).
+FUZZ_TARGETS = $(patsubst %,fuzz/fuzz_%,encodings url multiaddr transaction signatures node_replies side_replies)
+fuzz-build: bootstrap
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ meson setup $(FUZZ_BUILD) \
+	  -Dfuzzing=true -Dtests=false -Db_sanitize=address,undefined -Db_lundef=false
+	meson compile -C $(FUZZ_BUILD) $(FUZZ_TARGETS)
+
+# Every fuzz target for a few seconds from its seeds (part of `make test`).
+FUZZ_SMOKE_SECONDS ?= 10
+fuzz-smoke: fuzz-build
+	scripts/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+
+# Long runs: `make fuzz FUZZ_SECONDS=3600`. What they find is in $(FUZZ_BUILD)/crashes/.
+FUZZ_SECONDS ?= 600
+fuzz: fuzz-build
+	scripts/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The Python tests against the ASan+UBSan build of the extension: the sanitizer runtimes are
+# preloaded into Debian's interpreter, which is not instrumented; the interpreter's own
+# allocations are kept out of the leak report by tests/python/lsan.supp.
+SANITIZER_PRELOAD = $$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)
+sanitize-python: bootstrap
+	@[ -f $(ASAN_BUILD)/build.ninja ] || $(ASAN_SETUP)
+	meson compile -C $(ASAN_BUILD)
+	LD_PRELOAD="$(SANITIZER_PRELOAD)" \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/python/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	PYTHONPATH=$(CURDIR)/$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python tests/localnet
+
+# The runtime's tests (executor, timers, channels, FIFO locks) under ThreadSanitizer; only what
+# they need is built. tests/runtime/tsan.supp holds the one report that is the tool's, not ours.
+tsan: bootstrap
+	@[ -f $(TSAN_BUILD)/build.ninja ] || meson setup $(TSAN_BUILD) -Db_sanitize=thread -Db_lundef=false \
+	  -Dpython.install_env=auto -Dcpp_args=-g1
+	meson compile -C $(TSAN_BUILD) runtime_test runtime_lazy_test
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/runtime/tsan.supp \
+	  meson test -C $(TSAN_BUILD) --no-rebuild --print-errorlogs runtime runtime_lazy

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev ca-certificates nlohmann-json3-dev
   # fetching blst: the tarball's digest
   openssl
+  # the fuzz targets (clang with libFuzzer and its sanitizer runtimes) and symbolised reports
+  clang libclang-rt-14-dev llvm
   # tests and the local network
   python3-pytest python3-pytest-asyncio python3-grpcio python3-grpc-tools python3-protobuf
   python3-h2 python3-nacl python3-mnemonic python3-cryptography python3-uvloop

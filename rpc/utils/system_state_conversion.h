@@ -4,7 +4,7 @@
 // order and returns the text of the first failure (rpc/utils/system_state_values.h), for example
 // "Missing epoch_start_timestamp_ms"; no partial record is returned.
 //
-//   StateResult<types::SystemState> state = try_from(epoch.system_state.value());
+//   StateResult<veln::types::SystemState> state = try_from(epoch.system_state.value());
 #pragma once
 
 #include "rpc/proto/veln/system_state.h"
@@ -18,16 +18,16 @@ namespace veln::rpc::utils {
 // registry is the empty registry and an absent target state the default one, but a present one
 // that fails fails the whole state. An absent safe mode is false, absent safe-mode amounts 0. The
 // message's submission report records have no place in the domain state and are not read.
-StateResult<types::SystemState> try_from(const proto::veln::SystemState& message);
+StateResult<veln::types::SystemState> try_from(const proto::veln::SystemState& message);
 
 // The 28 parameters, all required, in declaration order; the three distance thresholds become
 // scalar tensors. The message's challenger bond is not read.
-StateResult<types::SystemParameters> try_from(const proto::veln::SystemParameters& message);
+StateResult<veln::types::SystemParameters> try_from(const proto::veln::SystemParameters& message);
 
 // "Missing balance", then "Missing emission_per_epoch".
-StateResult<types::EmissionPool> try_from(const proto::veln::EmissionPool& message);
+StateResult<veln::types::EmissionPool> try_from(const proto::veln::EmissionPool& message);
 
 // The distance threshold (a scalar tensor) and the four counters, all required.
-StateResult<types::TargetState> try_from(const proto::veln::TargetState& message);
+StateResult<veln::types::TargetState> try_from(const proto::veln::TargetState& message);
 
 }  // namespace veln::rpc::utils

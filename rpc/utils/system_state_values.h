@@ -68,13 +68,13 @@ auto ParseOptional(const std::optional<Raw>& field, std::string_view name, Parse
 std::string Invalid(std::string_view name, std::string_view reason);
 
 // Value parsers. Those taking a name fail with "Invalid {name}: {the parser's text}".
-StateResult<types::VelnAddress> ParseVelnAddress(std::string_view text);  // "Invalid VelnAddress"
+StateResult<veln::types::VelnAddress> ParseVelnAddress(std::string_view text);  // "Invalid VelnAddress"
 // Fails with `failure`, a fixed text that differs between the maps of the state.
-StateResult<types::ObjectID> ParseObjectId(std::string_view text, std::string_view failure);
-StateResult<types::Multiaddr> ParseNetworkAddress(std::string_view text, std::string_view name);
+StateResult<veln::types::ObjectID> ParseObjectId(std::string_view text, std::string_view failure);
+StateResult<veln::types::Multiaddr> ParseNetworkAddress(std::string_view text, std::string_view name);
 
-// A key or signature of the signature library (types::BlsPublicKey, types::BlsSignature,
-// types::NetworkPublicKey): its `from_bytes` decides which bytes it accepts.
+// A key or signature of the signature library (veln::types::BlsPublicKey, veln::types::BlsSignature,
+// veln::types::NetworkPublicKey): its `from_bytes` decides which bytes it accepts.
 template <class Key>
 StateResult<Key> ParseKeyBytes(const proto::Bytes& bytes, std::string_view name) {
   auto key = Key::from_bytes(bytes);
@@ -86,10 +86,10 @@ StateResult<Key> ParseKeyBytes(const proto::Bytes& bytes, std::string_view name)
 // is wiped, as it may hold a decryption key.
 template <class Value>
 StateResult<Value> ParseBytes32(const proto::Bytes& bytes, std::string_view name) {
-  if (bytes.size() != types::Digest::kLength) {
+  if (bytes.size() != veln::types::Digest::kLength) {
     return Err(std::string(name) + " must be 32 bytes");
   }
-  types::Bytes32 staged{};
+  veln::types::Bytes32 staged{};
   std::copy(bytes.begin(), bytes.end(), staged.begin());
   Value value(staged);
   Wipe(staged.data(), staged.size());
@@ -117,10 +117,10 @@ ConvertMap(const std::map<Key, Value>& entries, ConvertKey convert_key,
 
 // The reporters of one entry of a report record, in order: "Invalid VelnAddress" for a text that
 // does not parse. Duplicates collapse.
-StateResult<std::set<types::VelnAddress>> ConvertReporters(const proto::veln::ReporterSet& set);
+StateResult<std::set<veln::types::VelnAddress>> ConvertReporters(const proto::veln::ReporterSet& set);
 
 // Reported address text to its reporters: keys and reporters "Invalid VelnAddress".
-StateResult<std::map<types::VelnAddress, std::set<types::VelnAddress>>> convert_report_records(
+StateResult<std::map<veln::types::VelnAddress, std::set<veln::types::VelnAddress>>> convert_report_records(
     const std::map<std::string, proto::veln::ReporterSet>& records);
 
 }  // namespace veln::rpc::utils

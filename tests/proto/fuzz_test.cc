@@ -1,10 +1,16 @@
 // Fuzz-style decoding: random bytes and mutated valid encodings must never crash the decoder (run
 // under ASan/UBSan by `make sanitize`). Whatever we accept, libprotobuf accepts too, with the same
-// value, and it re-encodes to bytes that decode to that value again.
+// value, and it re-encodes to bytes that decode to that value again. Whatever libprotobuf accepts,
+// we accept too, except for the three things our decoder refuses on purpose and libprotobuf lets
+// through: a varint of more than 64 bits and a key of more than 32 (libprotobuf drops the high
+// bits), and a declared field with the wrong wire type (libprotobuf keeps it as an unknown field,
+// or drops it inside a map entry).
+#include <google/protobuf/unknown_field_set.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,51 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, RandomMessages
   return bytes;
 }
 
+// Whether libprotobuf kept, anywhere in the message, an unknown field under the number of a
+// declared field.
+bool HasMistypedField(const gp::Message& message) {
+  const gp::Reflection* reflection = message.GetReflection();
+  const gp::UnknownFieldSet& unknown = reflection->GetUnknownFields(message);
+  for (int i = 0; i < unknown.field_count(); ++i) {
+    if (message.GetDescriptor()->FindFieldByNumber(unknown.field(i).number()) != nullptr) {
+      return true;
+    }
+  }
+  std::vector<const FD*> fields;
+  reflection->ListFields(message, &fields);
+  for (const FD* field : fields) {
+    if (field->cpp_type() != FD::CPPTYPE_MESSAGE) continue;
+    if (!field->is_repeated()) {
+      if (HasMistypedField(reflection->GetMessage(message, field))) return true;
+      continue;
+    }
+    for (int i = 0; i < reflection->FieldSize(message, field); ++i) {
+      if (HasMistypedField(reflection->GetRepeatedMessage(message, field, i))) return true;
+    }
+  }
+  return false;
+}
+
+bool HasMapField(const gp::Descriptor* descriptor, std::set<const gp::Descriptor*>& seen) {
+  if (!seen.insert(descriptor).second) return false;
+  for (int i = 0; i < descriptor->field_count(); ++i) {
+    const FD* field = descriptor->field(i);
+    if (field->is_map()) return true;
+    if (field->message_type() != nullptr && HasMapField(field->message_type(), seen)) return true;
+  }
+  return false;
+}
+
+// Whether our refusal of an input libprotobuf accepted is one of the deliberate ones.
+bool IsDeliberateRefusal(const std::string& error, const gp::Message& lib) {
+  if (error.ends_with("invalid varint") || error.find("invalid key value: ") != std::string::npos) {
+    return true;
+  }
+  if (error.find("invalid wire type: ") == std::string::npos) return false;
+  std::set<const gp::Descriptor*> seen;
+  return HasMistypedField(lib) || HasMapField(lib.GetDescriptor(), seen);
+}
+
 template <Message M, class Lib>
 void FuzzDecode(int rounds, std::uint64_t seed) {
   RandomMessages random(seed);
@@ -64,6 +115,12 @@ void FuzzDecode(int rounds, std::uint64_t seed) {
     auto decoded = Decode<M>(input);
     if (!decoded.ok()) {
       EXPECT_EQ(decoded.error().Text().rfind("failed to decode Protobuf message: ", 0), 0u);
+      Lib lib;
+      if (lib.ParseFromArray(input.data(), static_cast<int>(input.size()))) {
+        EXPECT_TRUE(IsDeliberateRefusal(decoded.error().Text(), lib))
+            << M::kName << ": we refuse what libprotobuf accepts: " << ToHex(input) << ": "
+            << decoded.error().Text();
+      }
       continue;
     }
     ++accepted;

@@ -1,9 +1,8 @@
 // Differential tests of the veln.rpc messages against libprotobuf over the independently written
-// test-only schema (veln_rpc.proto), one file per group of messages: system state and replies.
+// test-only schema (veln_rpc.proto), one file per group of messages: the node's replies.
 #include <gtest/gtest.h>
 
 #include "rpc/proto/veln/response.h"
-#include "rpc/proto/veln/system_state.h"
 #include "tests/proto/differential.h"
 #include "veln_rpc.pb.h"
 
@@ -12,20 +11,7 @@ namespace {
 
 constexpr int kRounds = 150;
 
-TEST(VelnDifferential, SystemStateReplies) {
-  ExpectAgreesWithLibprotobuf<veln::SystemState, ::veln::rpc::SystemState>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::SystemParameters, ::veln::rpc::SystemParameters>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::ValidatorSet, ::veln::rpc::ValidatorSet>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::Validator, ::veln::rpc::Validator>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::StakingPool, ::veln::rpc::StakingPool>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::PoolTokenExchangeRate, ::veln::rpc::PoolTokenExchangeRate>(
-      kRounds);
-  ExpectAgreesWithLibprotobuf<veln::EmissionPool, ::veln::rpc::EmissionPool>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::TargetState, ::veln::rpc::TargetState>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::ModelRegistry, ::veln::rpc::ModelRegistry>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::Model, ::veln::rpc::Model>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::PendingModelUpdate, ::veln::rpc::PendingModelUpdate>(kRounds);
-  ExpectAgreesWithLibprotobuf<veln::ReporterSet, ::veln::rpc::ReporterSet>(kRounds);
+TEST(VelnDifferential, Replies) {
   ExpectAgreesWithLibprotobuf<veln::GetObjectResponse, ::veln::rpc::GetObjectResponse>(kRounds);
   ExpectAgreesWithLibprotobuf<veln::GetTransactionResponse, ::veln::rpc::GetTransactionResponse>(
       kRounds);
