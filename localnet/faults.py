@@ -10,6 +10,8 @@ class Faults:
     - lock conflicts: a coin ID with a count; that many executions paying gas with the coin are
       refused with a lock-conflict status naming it.
     - missing checkpoints: executed transactions are never put into a checkpoint.
+    - closed checkpoint streams: a subscription ends (with OK) where it would send its next
+      checkpoint.
     - malformed replies: method names ("GetObject", ...) whose replies are bytes that do not decode.
     - error statuses: method name -> (code, message, details); the method fails with that status,
       the details travelling as a google.rpc.Status in the binary status details.
@@ -22,6 +24,7 @@ class Faults:
     def _clear(self):
         self.lock_conflicts = {}
         self.missing_checkpoints = False
+        self.close_checkpoint_streams = False
         self.malformed = set()
         self.errors = {}
 
@@ -50,6 +53,8 @@ class Faults:
                 self.lock_conflicts[parse_id(coin)] = int(count)
             if "missing_checkpoints" in config:
                 self.missing_checkpoints = bool(config["missing_checkpoints"])
+            if "close_checkpoint_streams" in config:
+                self.close_checkpoint_streams = bool(config["close_checkpoint_streams"])
             if "malformed" in config:
                 self.malformed = set(config["malformed"])
             for method, err in config.get("errors", {}).items():

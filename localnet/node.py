@@ -141,6 +141,8 @@ class NodeServices:
                 cp = subscription.get(timeout=0.2)
             except queue.Empty:
                 continue
+            if faults.close_checkpoint_streams:
+                return
             if faults.is_malformed("SubscribeCheckpoints"):
                 yield MALFORMED_REPLY
             else:

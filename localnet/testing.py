@@ -100,7 +100,7 @@ class LocalNetProcess:
 
     def set_faults(self, **config):
         """Fault switches (see localnet.faults.Faults): lock_conflicts={"0x..": n},
-        missing_checkpoints=bool, malformed=["GetObject", ...],
+        missing_checkpoints=bool, close_checkpoint_streams=bool, malformed=["GetObject", ...],
         errors={"GetObject": {"code": "UNAVAILABLE", "message": "...", "details": [...]}} (None clears one),
         reset=True clears everything first."""
         self._control("SetFaults", config)

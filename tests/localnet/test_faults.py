@@ -66,6 +66,15 @@ def test_malformed_stream_items_do_not_decode(net, node):
     assert e.value.code() == grpc.StatusCode.INTERNAL
 
 
+def test_closed_checkpoint_streams_end_where_a_checkpoint_was_due(net, node):
+    net.set_faults(close_checkpoint_streams=True)
+    stream = node.subscribe()
+    stream.initial_metadata()
+    faucet(net, BOB)  # makes a checkpoint for the stream
+    assert list(stream) == []
+    assert stream.code() == grpc.StatusCode.OK
+
+
 def test_error_status_carries_details_under_exact_type_urls(net, node):
     net.set_faults(errors={"GetBalance": {
         "code": "UNAVAILABLE", "message": "node is busy",
