@@ -58,7 +58,7 @@ PyError IntegerOutOfRange(int bits, bool is_signed) {
 
 PyError NameArgument(std::string_view name, PyError error) {
   if (!error.Is(PyExc_TypeError)) return error;
-  return PyError::TypeError("argument '" + std::string(name) + "': " + error.Text());
+  return PyError::TypeError("argument '" + std::string(name) + "': " + error.message());
 }
 
 void OmittedArgument(std::string_view name) {

@@ -40,7 +40,7 @@ bool PyError::Is(PyObject* type) const {
   return PyErr_GivenExceptionMatches(std::get<Ref>(state_).get(), type) != 0;
 }
 
-std::string PyError::Text() const {
+std::string PyError::message() const {
   if (const auto* pending = std::get_if<Pending>(&state_)) return pending->message;
   PyObject* exception = std::get<Ref>(state_).get();
   Ref text = Ref::Steal(PyObject_Str(exception));

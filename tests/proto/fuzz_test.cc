@@ -63,7 +63,7 @@ void FuzzDecode(int rounds, std::uint64_t seed) {
     }
     auto decoded = Decode<M>(input);
     if (!decoded.ok()) {
-      EXPECT_EQ(decoded.error().Text().rfind("failed to decode Protobuf message: ", 0), 0u);
+      EXPECT_EQ(decoded.error().message().rfind("failed to decode Protobuf message: ", 0), 0u);
       continue;
     }
     ++accepted;
