@@ -1,6 +1,5 @@
-# Entry points: `make test` (bootstrap, build, C++ and Python tests, a short run of each fuzz
-# target, the runtime under ThreadSanitizer, the skipped tests), `make demo`, `make bench`,
-# `make sanitize`, `make sanitize-python`, `make fuzz`.
+# Entry points: `make test` (bootstrap, build, C++ and Python tests, the skipped tests), `make demo`,
+# `make bench`, `make sanitize`, `make sanitize-python`, `make tsan`, `make fuzz-smoke`, `make fuzz`.
 PYTHON ?= /usr/bin/python3
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -8,28 +7,34 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 export PYTHON
 
+# The machine check runs again only when its scripts change; `make bootstrap` runs it on demand.
+BOOTSTRAP_STAMP ?= .bootstrap.stamp
+
 .PHONY: bootstrap build test cpp-test py-test sanitize demo bench
 .PHONY: skips fuzz-build fuzz-smoke fuzz sanitize-python tsan
 
 bootstrap:
 	scripts/bootstrap.sh
+	@touch $(BOOTSTRAP_STAMP)
 
-build: bootstrap
+$(BOOTSTRAP_STAMP): scripts/bootstrap.sh scripts/fetch_blst.sh
+	scripts/bootstrap.sh
+	@touch $@
+
+build: $(BOOTSTRAP_STAMP)
 	@[ -f $(BUILD)/build.ninja ] || meson setup $(BUILD) -Dpython.install_env=auto
 	meson compile -C $(BUILD)
 
 test: build
 	PYTEST_ADDOPTS="--junitxml=$(CURDIR)/$(BUILD)/pytest-junit.xml" $(MAKE) cpp-test py-test
-	$(MAKE) fuzz-smoke tsan
 	$(MAKE) skips
 
 cpp-test:
 	meson test -C $(BUILD) --print-errorlogs --num-processes $$(nproc)
 
-# pytest exits with 5 when it collects no tests; that is not a failure.
+# Any failure fails the target, an empty collection (exit code 5) included.
 py-test:
-	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python tests/localnet; \
-	rc=$$?; [ $$rc -eq 0 ] || [ $$rc -eq 5 ]
+	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python tests/localnet
 
 # A short tour of the module: a key pair and a transfer signed offline.
 demo: build
@@ -43,7 +48,7 @@ bench: build
 # line tables (enough for the reports), which halves the build's memory and disk.
 ASAN_SETUP = meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false \
   -Dpython.install_env=auto -Dcpp_args=-g1
-sanitize: bootstrap
+sanitize: $(BOOTSTRAP_STAMP)
 	@[ -f $(ASAN_BUILD)/build.ninja ] || $(ASAN_SETUP)
 	meson compile -C $(ASAN_BUILD)
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 meson test -C $(ASAN_BUILD) --print-errorlogs --num-processes $$(nproc)
@@ -58,12 +63,12 @@ skips:
 # The libFuzzer targets of fuzz/, built with clang under ASan and UBSan (only they and what they
 # link: the rest of the library is slow to build under clang's sanitizers and coverage).
 FUZZ_TARGETS = $(patsubst %,fuzz/fuzz_%,encodings url multiaddr transaction signatures node_replies side_replies)
-fuzz-build: bootstrap
+fuzz-build: $(BOOTSTRAP_STAMP)
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ meson setup $(FUZZ_BUILD) \
 	  -Dfuzzing=true -Dtests=false -Db_sanitize=address,undefined -Db_lundef=false
 	meson compile -C $(FUZZ_BUILD) $(FUZZ_TARGETS)
 
-# Every fuzz target for a few seconds from its seeds (part of `make test`).
+# Every fuzz target for a few seconds from its seeds.
 FUZZ_SMOKE_SECONDS ?= 10
 fuzz-smoke: fuzz-build
 	scripts/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
@@ -77,7 +82,7 @@ fuzz: fuzz-build
 # preloaded into Debian's interpreter, which is not instrumented; the interpreter's own
 # allocations are kept out of the leak report by tests/python/lsan.supp.
 SANITIZER_PRELOAD = $$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)
-sanitize-python: bootstrap
+sanitize-python: $(BOOTSTRAP_STAMP)
 	@[ -f $(ASAN_BUILD)/build.ninja ] || $(ASAN_SETUP)
 	meson compile -C $(ASAN_BUILD)
 	LD_PRELOAD="$(SANITIZER_PRELOAD)" \
@@ -88,7 +93,7 @@ sanitize-python: bootstrap
 
 # The runtime's tests (executor, timers, channels, FIFO locks) under ThreadSanitizer; only what
 # they need is built. tests/runtime/tsan.supp holds the one report that is the tool's, not ours.
-tsan: bootstrap
+tsan: $(BOOTSTRAP_STAMP)
 	@[ -f $(TSAN_BUILD)/build.ninja ] || meson setup $(TSAN_BUILD) -Db_sanitize=thread -Db_lundef=false \
 	  -Dpython.install_env=auto -Dcpp_args=-g1
 	meson compile -C $(TSAN_BUILD) runtime_test runtime_lazy_test

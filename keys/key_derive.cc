@@ -26,18 +26,18 @@ Result<GeneratedKey, std::string> GenerateNewKey(SignatureScheme scheme,
   SecureBytes phrase = GenerateMnemonic(*length);
   const SecureBytes seed = MnemonicToSeed(AsText(phrase), "");
   auto derived = DeriveKeyPairFromPath(seed, path, scheme);
-  if (!derived) return Err("Failed to generate keypair: " + derived.error().DebugText());
+  if (!derived) return Err("Failed to generate keypair: " + derived.error().debug_string());
   return GeneratedKey{derived->address, std::move(derived->key_pair), scheme, std::move(phrase)};
 }
 
 Result<DerivedKey, std::string> KeyPairFromMnemonic(std::string_view phrase) {
   auto entropy = MnemonicToEntropy(phrase);
-  if (!entropy) return Err("Invalid mnemonic: " + entropy.error().DebugText());
+  if (!entropy) return Err("Invalid mnemonic: " + entropy.error().debug_string());
   // The normalised phrase is the list words of the entropy joined by single spaces.
   const SecureBytes normalized = MnemonicFromEntropy(*entropy);
   const SecureBytes seed = MnemonicToSeed(AsText(normalized), "");
   auto derived = DeriveKeyPairFromPath(seed, std::nullopt, SignatureScheme::kEd25519);
-  if (!derived) return Err("Key derivation failed: " + derived.error().DebugText());
+  if (!derived) return Err("Key derivation failed: " + derived.error().debug_string());
   return *std::move(derived);
 }
 

@@ -45,7 +45,7 @@ KeyDeriveError UnsupportedFeatureError(std::string text) {
   return {KeyDeriveError::Kind::kUnsupportedFeatureError, std::move(text)};
 }
 
-std::string KeyDeriveError::DebugText() const {
+std::string KeyDeriveError::debug_string() const {
   switch (kind) {
     case Kind::kSignatureKeyGenError:
       return "SignatureKeyGenError(" + Quoted(text) + ")";

@@ -1,5 +1,5 @@
 // KeyDeriveError: why a derivation path or a derived key was refused. It stands for the two kinds
-// of the chain's error enumeration that key derivation produces, and its DebugText() is the debug
+// of the chain's error enumeration that key derivation produces, and its debug_string() is the debug
 // form of that kind, which callers embed in their own messages:
 //   SignatureKeyGenError("Invalid path")
 //   UnsupportedFeatureError { error: "key derivation not supported BLS12381" }
@@ -16,7 +16,7 @@ struct KeyDeriveError {
   Kind kind;
   std::string text;
 
-  std::string DebugText() const;
+  std::string debug_string() const;
   bool operator==(const KeyDeriveError&) const = default;
 };
 

@@ -128,7 +128,7 @@ Result<std::pair<WordValues, std::size_t>, MnemonicError> LookUpWords(std::strin
 
 }  // namespace
 
-std::string MnemonicError::DebugText() const {
+std::string MnemonicError::debug_string() const {
   switch (kind) {
     case Kind::kInvalidWord:
       return "InvalidWord(" + std::to_string(value) + ")";

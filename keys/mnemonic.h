@@ -26,7 +26,7 @@ struct MnemonicError {
   std::size_t value = 0;  // the 0-based word position, or the word count
 
   // "InvalidWord(3)", "InvalidWordLength(11)" or "InvalidChecksum".
-  std::string DebugText() const;
+  std::string debug_string() const;
   bool operator==(const MnemonicError&) const = default;
 };
 

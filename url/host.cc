@@ -1,10 +1,10 @@
 #include "url/host.h"
 
+#include "common/encoding/utf8.h"
 #include "url/idna.h"
 #include "url/ipv4.h"
 #include "url/ipv6.h"
 #include "url/percent_encoding.h"
-#include "url/utf8.h"
 
 namespace veln::url::internal {
 namespace {

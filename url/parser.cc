@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/encoding/utf8.h"
 #include "url/ascii.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
-#include "url/utf8.h"
 
 namespace veln::url::internal {
 namespace {

@@ -2,6 +2,6 @@
 
 namespace veln::py::internal {
 
-PyError WriteFailure(const PyError& error) { return PyError::RuntimeError(error.Text()); }
+PyError WriteFailure(const PyError& error) { return PyError::RuntimeError(error.message()); }
 
 }  // namespace veln::py::internal

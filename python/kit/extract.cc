@@ -59,7 +59,7 @@ PyError IntegerOutOfRange(int bits, bool is_signed) {
 // The conversion's TypeError becomes the cause of the named one, as `raise ... from` would make it.
 PyError NameArgument(std::string_view name, PyError error) {
   if (!error.IsExactly(PyExc_TypeError)) return error;
-  const std::string message = "argument '" + std::string(name) + "': " + error.Text();
+  const std::string message = "argument '" + std::string(name) + "': " + error.message();
   Ref cause = std::move(error).Object();
   if (!cause) return PyError::Fetch();
   Ref text = Ref::Steal(

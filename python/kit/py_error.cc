@@ -45,7 +45,7 @@ bool PyError::IsExactly(PyObject* type) const {
   return reinterpret_cast<PyObject*>(Py_TYPE(std::get<Ref>(state_).get())) == type;
 }
 
-std::string PyError::Text() const {
+std::string PyError::message() const {
   if (const auto* pending = std::get_if<Pending>(&state_)) return pending->message;
   PyObject* exception = std::get<Ref>(state_).get();
   Ref text = Ref::Steal(PyObject_Str(exception));

@@ -39,7 +39,7 @@ class PyError {
   // Whether the exception's class is exactly `type` (lock held).
   bool IsExactly(PyObject* type) const;
   // The display text, the exception's str() (lock held).
-  std::string Text() const;
+  std::string message() const;
   // Makes this the interpreter's current exception (lock held). Returns null, so that an entry
   // point can `return std::move(error).Raise();`.
   PyObject* Raise() &&;

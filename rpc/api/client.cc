@@ -17,7 +17,7 @@ template <class T>
 Result<T, CallStatus> ConvertedOrStatus(Result<T, utils::TryFromProtoError> converted,
                                         transport::Metadata metadata) {
   if (!converted.ok()) {
-    return Err(status_from_error_with_metadata(converted.error().to_string(), std::move(metadata)));
+    return Err(status_from_error_with_metadata(converted.error().message(), std::move(metadata)));
   }
   return std::move(converted).value();
 }

@@ -43,7 +43,7 @@ RpcError RpcError::from(CallStatus status) {
   return error;
 }
 
-std::string RpcError::Text() const {
+std::string RpcError::to_string() const {
   std::string text(transport::CodeDescription(code));
   if (message) text.append(": ").append(*message);
   return text;

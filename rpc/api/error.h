@@ -3,8 +3,9 @@
 // client recognises. Made from a status, it never fails: details that cannot be read are dropped,
 // so an RpcError from a status with unreadable details equals one from a status without details.
 //
-// Its display text, Text(), is the code's description, followed by ": " and the message when
-// there is one ("Some requested entity was not found: no object 0x.."); the details never show.
+// Its display text, to_string() (`message` already names the status message), is the code's
+// description, followed by ": " and the message when there is one ("Some requested entity was not
+// found: no object 0x.."); the details never show.
 #pragma once
 
 #include <optional>
@@ -41,7 +42,7 @@ struct RpcError {
   // reads its entries. A Status that does not decode leaves the details absent.
   static RpcError from(CallStatus status);
 
-  std::string Text() const;
+  std::string to_string() const;
 
   bool operator==(const RpcError&) const = default;
 };

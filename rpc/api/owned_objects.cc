@@ -15,7 +15,7 @@ Result<veln::types::Object, CallStatus> LoggedAndConverted(const proto::veln::Ob
   runtime::Log(runtime::Level::kInfo, "rpc::api::client",
                [&] { return "Getting object (gas) : " + proto::DebugText(message); });
   auto object = object_try_from_proto(message);
-  if (!object.ok()) return Err(status_from_error_with_metadata(object.error().to_string(), {}));
+  if (!object.ok()) return Err(status_from_error_with_metadata(object.error().message(), {}));
   return std::move(object).value();
 }
 

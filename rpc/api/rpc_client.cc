@@ -14,7 +14,7 @@ using transport::TransportError;
 CallStatus OpeningFailure(const TransportError& error) {
   std::string message = error.kind == TransportError::Kind::kInvalidUri
                             ? error.detail
-                            : std::string(error.Text());
+                            : std::string(error.message());
   return CallStatus{.code = Code::kUnknown, .message = std::move(message)};
 }
 

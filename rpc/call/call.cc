@@ -7,7 +7,7 @@ boost::asio::awaitable<Status<CallStatus>> WaitUntilReady(transport::Transport& 
   if (ready.ok()) co_return Status<CallStatus>();
   co_return Err(CallStatus{
       .code = transport::StatusCode::kUnknown,
-      .message = "Service was not ready: " + std::string(ready.error().Text())});
+      .message = "Service was not ready: " + std::string(ready.error().message())});
 }
 
 CallStatus EncodingFailure(CallStatus codec_status) {

@@ -2,7 +2,7 @@
 
 namespace veln::rpc::proto {
 
-std::string DecodeError::Text() const {
+std::string DecodeError::message() const {
   std::string text = "failed to decode Protobuf message: ";
   for (const DecodePathEntry& entry : path) {
     text.append(entry.message).append(".").append(entry.field).append(": ");

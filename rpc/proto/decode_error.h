@@ -29,7 +29,7 @@ struct DecodeError {
     path.push_back({message, field});
   }
 
-  std::string Text() const;
+  std::string message() const;
 
   bool operator==(const DecodeError&) const = default;
 };

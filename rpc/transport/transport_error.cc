@@ -2,7 +2,7 @@
 
 namespace veln::rpc::transport {
 
-std::string_view TransportError::Text() const {
+std::string_view TransportError::message() const {
   switch (kind) {
     case Kind::kInvalidUri:
       return "invalid URI";

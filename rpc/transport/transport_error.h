@@ -15,7 +15,7 @@ struct TransportError {
   std::string detail;
 
   // "invalid URI", "transport error" or "cancelled".
-  std::string_view Text() const;
+  std::string_view message() const;
 };
 
 }  // namespace veln::rpc::transport

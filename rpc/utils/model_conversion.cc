@@ -21,7 +21,7 @@ StateResult<types::ModelV1> ConvertModel(const proto::veln::Model& model) {
 StateResult<types::Manifest> ConvertManifest(const proto::veln::Manifest& message,
                                              std::string_view /*name*/) {
   auto manifest = try_from(message);
-  if (!manifest.ok()) return Err(manifest.error().to_string());
+  if (!manifest.ok()) return Err(manifest.error().message());
   return std::move(manifest).value();
 }
 

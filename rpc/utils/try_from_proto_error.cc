@@ -7,7 +7,7 @@
 namespace veln::rpc::utils {
 
 ErrorCause::ErrorCause(const TryFromProtoError& nested)
-    : display_(nested.to_string()),
+    : display_(nested.message()),
       debug_(nested.debug_string()),
       nested_(std::make_shared<const TryFromProtoError>(nested)) {}
 
@@ -27,13 +27,13 @@ TryFromProtoError TryFromProtoError::missing(std::string_view field) {
 TryFromProtoError TryFromProtoError::invalid(std::string_view field, ErrorCause cause) {
   TryFromProtoError error;
   error.field_violation_.field = std::string(field);
-  error.field_violation_.description = cause.display();
+  error.field_violation_.description = cause.message();
   error.field_violation_.reason = ErrorReasonText(ErrorReason::kFieldInvalid);
   error.source_ = std::move(cause);
   return error;
 }
 
-std::string TryFromProtoError::to_string() const {
+std::string TryFromProtoError::message() const {
   std::string text = "error converting from protobuf: field: " + field_violation_.field;
   if (!field_violation_.reason.empty()) text += " reason: " + field_violation_.reason;
   if (!field_violation_.description.empty()) {
@@ -46,7 +46,7 @@ std::string TryFromProtoError::debug_string() const {
   std::string text = "TryFromProtoError { field_violation: ";
   proto::AppendDebugText(text, field_violation_);
   text += ", source: ";
-  text += source_ ? "Some(" + source_->debug() + ")" : "None";
+  text += source_ ? "Some(" + source_->debug_string() + ")" : "None";
   text += " }";
   return text;
 }

@@ -2,7 +2,7 @@
 // domain record. It names exactly one field, the first found missing or invalid, as a google.rpc
 // field violation, and keeps the error that made the field invalid as its cause.
 //
-//   TryFromProtoError::missing("epoch").to_string()
+//   TryFromProtoError::missing("epoch").message()
 //     == "error converting from protobuf: field: epoch reason: FIELD_MISSING"
 #pragma once
 
@@ -31,8 +31,8 @@ class ErrorCause {
   // in double quotes.
   static ErrorCause FromMessage(std::string_view message);
 
-  const std::string& display() const { return display_; }
-  const std::string& debug() const { return debug_; }
+  const std::string& message() const { return display_; }
+  const std::string& debug_string() const { return debug_; }
   // The cause as a conversion error, or null when it is another kind of error.
   const TryFromProtoError* nested() const { return nested_.get(); }
 
@@ -76,8 +76,9 @@ class TryFromProtoError {
 
   // "error converting from protobuf: field: {field}", then " reason: {reason}" when the reason is
   // not empty, then " description: {description}" when the description is not empty.
-  std::string to_string() const;
-  std::string message() const { return to_string(); }
+  std::string message() const;
+  // The same text, under the name the conversions' callers already use.
+  std::string to_string() const { return message(); }
   // `TryFromProtoError { field_violation: FieldViolation { ... }, source: None | Some(...) }`.
   std::string debug_string() const;
 

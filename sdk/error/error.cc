@@ -11,7 +11,7 @@ std::string TextOf(const PrefixedText<Prefix>& kind) {
   return std::string(PrefixedText<Prefix>::kPrefix) + kind.text;
 }
 
-std::string TextOf(const Error::Rpc& kind) { return kind.error.Text(); }
+std::string TextOf(const Error::Rpc& kind) { return kind.error.to_string(); }
 
 std::string TextOf(const Error::Bcs& kind) { return kind.error.message(); }
 

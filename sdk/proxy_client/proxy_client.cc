@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "common/encoding/utf8.h"
 #include "runtime/curl/http_client.h"
-#include "runtime/tls/root_certificates.h"
 #include "runtime/log.h"
+#include "runtime/tls/root_certificates.h"
 #include "types/debug/write.h"
-#include "url/utf8.h"
 
 namespace veln::sdk::proxy_client {
 namespace {
@@ -75,7 +75,7 @@ Result<std::vector<std::uint8_t>, ProxyError> ProxyClient::FetchFrom(const url::
   std::string text;
   if (answer.body.ok()) {
     const std::vector<std::uint8_t>& body = answer.body.value();
-    text = url::internal::ToValidUtf8(
+    text = ToValidUtf8(
         std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   }
   return Err(ProxyError::ValidatorStatus(answer.status, std::move(text)));

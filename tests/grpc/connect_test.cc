@@ -50,7 +50,7 @@ TEST_F(ConnectTest, ClosedPortFailsAsTransportErrorBeforeTheTimeOut) {
     ConnectResult connected = RunToEnd(io_, Open(url)->Connect(timeout));
     ASSERT_FALSE(connected.ok());
     EXPECT_EQ(connected.error().kind, TransportError::Kind::kTransport);
-    EXPECT_EQ(connected.error().Text(), "transport error");
+    EXPECT_EQ(connected.error().message(), "transport error");
     EXPECT_EQ(connected.error().detail, "connection failed");  // refused, not timed out
   }
 }

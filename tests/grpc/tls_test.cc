@@ -75,7 +75,7 @@ TEST(ChannelTargetTest, UrlsWithoutAHostAreInvalidUris) {
     auto target = TargetFor(url);
     ASSERT_FALSE(target.ok()) << url;
     EXPECT_EQ(target.error().kind, TransportError::Kind::kInvalidUri) << url;
-    EXPECT_EQ(target.error().Text(), "invalid URI");
+    EXPECT_EQ(target.error().message(), "invalid URI");
     EXPECT_FALSE(target.error().detail.empty());
     EXPECT_FALSE(OpenChannel(url, {}).ok()) << url;
   }

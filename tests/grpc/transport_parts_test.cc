@@ -37,9 +37,9 @@ TEST(MergeHeadersTest, ExtraNamesReplaceTheRequestsValuesOtherNamesStay) {
 }
 
 TEST(TransportErrorTest, KindsReadAsTheirTexts) {
-  EXPECT_EQ((TransportError{TransportError::Kind::kInvalidUri, "x"}.Text()), "invalid URI");
-  EXPECT_EQ((TransportError{TransportError::Kind::kTransport, "x"}.Text()), "transport error");
-  EXPECT_EQ((TransportError{TransportError::Kind::kCancelled, "x"}.Text()), "cancelled");
+  EXPECT_EQ((TransportError{TransportError::Kind::kInvalidUri, "x"}.message()), "invalid URI");
+  EXPECT_EQ((TransportError{TransportError::Kind::kTransport, "x"}.message()), "transport error");
+  EXPECT_EQ((TransportError{TransportError::Kind::kCancelled, "x"}.message()), "cancelled");
 }
 
 class Recorder final : public runtime::LogSink {

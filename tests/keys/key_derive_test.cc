@@ -152,7 +152,7 @@ TEST(ValidatePath, AcceptsFiveHardenedLevelsUnder44And784) {
     if (c.accepted) {
       EXPECT_EQ(*validated, *path);
     } else {
-      EXPECT_EQ(validated.error().DebugText(), "SignatureKeyGenError(\"Invalid path\")");
+      EXPECT_EQ(validated.error().debug_string(), "SignatureKeyGenError(\"Invalid path\")");
     }
   }
 }
@@ -167,7 +167,7 @@ TEST(ValidatePath, DefaultsAndSchemes) {
     for (const auto& path : {std::optional<DerivationPath>(), std::optional(kDefaultPath)}) {
       const auto validated = ValidatePath(scheme, path);
       ASSERT_FALSE(validated.ok());
-      EXPECT_EQ(validated.error().DebugText(),
+      EXPECT_EQ(validated.error().debug_string(),
                 std::string("UnsupportedFeatureError { error: \"key derivation not supported ") +
                     text + "\" }");
       const std::vector<std::uint8_t> seed(64, 1);
@@ -190,12 +190,12 @@ TEST(DeriveKeyPairFromPath, RefusesAnInvalidPathBeforeDeriving) {
   const auto derived = DeriveKeyPairFromPath(seed, DerivationPath{H | 44, H | 784, H, H, 0},
                                              SignatureScheme::kEd25519);
   ASSERT_FALSE(derived.ok());
-  EXPECT_EQ(derived.error().DebugText(), "SignatureKeyGenError(\"Invalid path\")");
+  EXPECT_EQ(derived.error().debug_string(), "SignatureKeyGenError(\"Invalid path\")");
 }
 
 TEST(KeyDeriveError, DebugTextQuotesWithEscapes) {
   const KeyDeriveError error{KeyDeriveError::Kind::kSignatureKeyGenError, "a \"b\" \\ c\n"};
-  EXPECT_EQ(error.DebugText(), "SignatureKeyGenError(\"a \\\"b\\\" \\\\ c\\n\")");
+  EXPECT_EQ(error.debug_string(), "SignatureKeyGenError(\"a \\\"b\\\" \\\\ c\\n\")");
 }
 
 TEST(DerivedKeyPair, SecretsOfThirtyTwoBytesOnly) {

@@ -48,7 +48,7 @@ TEST(Mnemonic, PhrasesAndSeedsMatchPythonMnemonicForEveryLength) {
     const SecureBytes phrase = MnemonicFromEntropy(entropy);
     EXPECT_EQ(HexOfText(AsText(phrase)), rows[i][0]);
     const auto recovered = MnemonicToEntropy(AsText(phrase));
-    ASSERT_TRUE(recovered.ok()) << recovered.error().DebugText();
+    ASSERT_TRUE(recovered.ok()) << recovered.error().debug_string();
     EXPECT_EQ(Hex(*recovered), Hex(entropy));
     EXPECT_EQ(Hex(MnemonicToSeed(AsText(phrase), "")), rows[i][1]);
   }
@@ -96,7 +96,7 @@ TEST(Mnemonic, WhitespaceAndCompatibilityFormsAreNormalisedCaseIsNot) {
            "\uff41\uff42\uff41\uff4e\uff44\uff4f\uff4e " + kValid12.substr(8),  // fullwidth
        }) {
     const auto entropy = MnemonicToEntropy(variant);
-    ASSERT_TRUE(entropy.ok()) << variant << ": " << entropy.error().DebugText();
+    ASSERT_TRUE(entropy.ok()) << variant << ": " << entropy.error().debug_string();
     EXPECT_EQ(Hex(*entropy), Hex(*expected));
   }
 }
@@ -126,7 +126,7 @@ TEST(Mnemonic, RefusalsNameTheKindInCheckOrder) {
   for (const RefusalCase& c : cases) {
     const auto entropy = MnemonicToEntropy(c.phrase);
     ASSERT_FALSE(entropy.ok()) << c.name;
-    EXPECT_EQ(entropy.error().DebugText(), c.debug_text) << c.name;
+    EXPECT_EQ(entropy.error().debug_string(), c.debug_text) << c.name;
   }
 }
 

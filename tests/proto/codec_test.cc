@@ -103,7 +103,7 @@ TEST(CodecDecode, AcceptsAndMergesAsProto3Does) {
   };
   for (const DecodeCase& c : cases) {
     auto decoded = Decode<Sample>(HexBytes(c.hex));
-    ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.error().Text();
+    ASSERT_TRUE(decoded.ok()) << c.what << ": " << decoded.error().message();
     EXPECT_EQ(*decoded, c.expected) << c.what;
   }
 }
@@ -178,7 +178,7 @@ TEST(CodecDecode, RefusesMalformedInputWithPathAndText) {
   for (const FailureCase& c : cases) {
     auto decoded = Decode<Sample>(HexBytes(c.hex));
     ASSERT_FALSE(decoded.ok()) << c.what;
-    EXPECT_EQ(decoded.error().Text(), std::string(kPrefix) + c.text) << c.what;
+    EXPECT_EQ(decoded.error().message(), std::string(kPrefix) + c.text) << c.what;
   }
 }
 
@@ -186,7 +186,7 @@ TEST(CodecDecode, FailedOneofMemberLeavesTheCurrentMember) {
   Sample message{.choice = std::uint64_t{7}};
   auto status = MergeFrom(message, HexBytes("6a 02 08 80"));
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().Text(), std::string(kPrefix) + "Inner.a: Sample.choice: invalid varint");
+  EXPECT_EQ(status.error().message(), std::string(kPrefix) + "Inner.a: Sample.choice: invalid varint");
   EXPECT_EQ(message.choice, (decltype(message.choice){std::uint64_t{7}}));
 }
 
@@ -212,14 +212,14 @@ std::vector<std::uint8_t> NestedNodes(int depth) {
 
 TEST(CodecDecode, RecursionLimitOfOneHundredNestedMessages) {
   auto deepest_allowed = Decode<Node>(NestedNodes(kRecursionLimit));
-  ASSERT_TRUE(deepest_allowed.ok()) << deepest_allowed.error().Text();
+  ASSERT_TRUE(deepest_allowed.ok()) << deepest_allowed.error().message();
   EXPECT_EQ(Encode(*deepest_allowed), NestedNodes(kRecursionLimit));
 
   auto too_deep = Decode<Node>(NestedNodes(kRecursionLimit + 1));
   ASSERT_FALSE(too_deep.ok());
   std::string expected(kPrefix);
   for (int i = 0; i <= kRecursionLimit; ++i) expected += "Node.children: ";
-  EXPECT_EQ(too_deep.error().Text(), expected + "recursion limit reached");
+  EXPECT_EQ(too_deep.error().message(), expected + "recursion limit reached");
 }
 
 TEST(CodecDecode, DeepInputNeverExhaustsTheStack) {
@@ -234,7 +234,7 @@ TEST(CodecDecode, DeepInputNeverExhaustsTheStack) {
   for (int i = 0; i < 100000; ++i) groups.push_back(0x13);  // unknown field 2, start group
   auto decoded = Decode<Node>(groups);
   ASSERT_FALSE(decoded.ok());
-  EXPECT_EQ(decoded.error().Text(), std::string(kPrefix) + "recursion limit reached");
+  EXPECT_EQ(decoded.error().message(), std::string(kPrefix) + "recursion limit reached");
   EXPECT_FALSE(Decode<Node>(NestedNodes(5000)).ok());
 }
 

@@ -31,7 +31,7 @@ void ExpectAgreesWithLibprotobuf(int rounds, std::uint64_t seed = 1) {
 
     auto decoded = Decode<M>(
         std::span(reinterpret_cast<const std::uint8_t*>(lib_bytes.data()), lib_bytes.size()));
-    ASSERT_TRUE(decoded.ok()) << decoded.error().Text();
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message();
     ASSERT_TRUE(*decoded == message) << "our decoding of libprotobuf's bytes differs";
 
     Lib parsed;

@@ -114,12 +114,12 @@ void FuzzDecode(int rounds, std::uint64_t seed) {
     }
     auto decoded = Decode<M>(input);
     if (!decoded.ok()) {
-      EXPECT_EQ(decoded.error().Text().rfind("failed to decode Protobuf message: ", 0), 0u);
+      EXPECT_EQ(decoded.error().message().rfind("failed to decode Protobuf message: ", 0), 0u);
       Lib lib;
       if (lib.ParseFromArray(input.data(), static_cast<int>(input.size()))) {
-        EXPECT_TRUE(IsDeliberateRefusal(decoded.error().Text(), lib))
+        EXPECT_TRUE(IsDeliberateRefusal(decoded.error().message(), lib))
             << M::kName << ": we refuse what libprotobuf accepts: " << ToHex(input) << ": "
-            << decoded.error().Text();
+            << decoded.error().message();
       }
       continue;
     }

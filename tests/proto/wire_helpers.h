@@ -19,7 +19,7 @@ std::string EncodedHex(const M& message) {
 template <Message M>
 M DecodeOk(const char* hex) {
   auto decoded = Decode<M>(HexBytes(hex));
-  EXPECT_TRUE(decoded.ok()) << hex << ": " << decoded.error().Text();
+  EXPECT_TRUE(decoded.ok()) << hex << ": " << decoded.error().message();
   return decoded.ok() ? *decoded : M{};
 }
 
@@ -27,7 +27,7 @@ template <Message M>
 std::string DecodeFailure(const char* hex) {
   auto decoded = Decode<M>(HexBytes(hex));
   EXPECT_FALSE(decoded.ok()) << hex;
-  return decoded.ok() ? std::string() : decoded.error().Text();
+  return decoded.ok() ? std::string() : decoded.error().message();
 }
 
 }  // namespace veln::rpc::proto::testing

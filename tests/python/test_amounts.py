@@ -4,7 +4,7 @@ import math
 
 import pytest
 
-veln_sdk = pytest.importorskip("veln_sdk")
+import veln_sdk
 VelnClient = veln_sdk.VelnClient
 
 MAX_U64 = 2**64 - 1

@@ -14,16 +14,16 @@ import threading
 import tracemalloc
 
 import pytest
+import veln_sdk
 
 REQUEST = contextvars.ContextVar("request")
 
 
 def _module_dir():
-    veln_sdk = pytest.importorskip("veln_sdk")
     build = pathlib.Path(veln_sdk.__file__).resolve().parent.parent
     kit_dir = build / "tests" / "python" / "bridge_testmod"
     if not any(kit_dir.glob("veln_sdk_bridge_testmod*")):
-        pytest.skip(f"veln_sdk_bridge_testmod is not built in {kit_dir} (a test build has it)")
+        pytest.fail(f"veln_sdk_bridge_testmod is not built in {kit_dir} (a test build has it)")
     return kit_dir
 
 

@@ -8,7 +8,7 @@ import types
 
 import pytest
 
-veln_sdk = pytest.importorskip("veln_sdk")
+import veln_sdk
 
 # Every method of each class, in table order, by its text signature.
 KEYPAIR_METHODS = [

@@ -12,7 +12,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
-veln_sdk = pytest.importorskip("veln_sdk")
+import veln_sdk
 VelnClient = veln_sdk.VelnClient
 
 ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"

@@ -36,7 +36,7 @@ T Await(boost::asio::awaitable<T> task) {
 // One raw call to a side service of the network; the reply's body, or the status text.
 Result<Bytes, std::string> RawCall(const std::string& url, const std::string& path, Bytes body) {
   auto channel = rpc::transport::grpc::OpenChannel(url, {});
-  if (!channel.ok()) return Err(std::string(channel.error().Text()));
+  if (!channel.ok()) return Err(std::string(channel.error().message()));
   auto reply = Await(channel.value()->Unary(path, std::move(body), {}));
   if (!reply.ok()) return Err(reply.error().message);
   return std::move(reply).value().message;
@@ -203,7 +203,7 @@ TEST_F(LocalnetTest, AStatusCarriesTheNodesErrorDetails) {
   auto object = Await(client_->get_object_internal(veln::types::ObjectID(), std::nullopt));
   ASSERT_FALSE(object.ok());
   rpc::api::RpcError error = rpc::api::RpcError::from(object.error());
-  EXPECT_EQ(error.Text(),
+  EXPECT_EQ(error.to_string(),
             "The system is not in a state required for the operation's execution: busy");
   ASSERT_TRUE(error.details);
   ASSERT_TRUE(error.details->error_info);

@@ -9,7 +9,7 @@ namespace {
 
 TEST(TryFromProtoError, MissingFieldShowsReasonWithoutDescription) {
   const auto error = TryFromProtoError::missing("epoch");
-  EXPECT_EQ(error.to_string(), "error converting from protobuf: field: epoch reason: FIELD_MISSING");
+  EXPECT_EQ(error.message(), "error converting from protobuf: field: epoch reason: FIELD_MISSING");
   EXPECT_EQ(error.field_violation().description, "");
   EXPECT_FALSE(error.field_violation().localized_message.has_value());
   EXPECT_FALSE(error.source().has_value());
@@ -21,24 +21,24 @@ TEST(TryFromProtoError, MissingFieldShowsReasonWithoutDescription) {
 
 TEST(TryFromProtoError, InvalidFieldCarriesItsCause) {
   const auto error = TryFromProtoError::invalid("digest", "bad \"digest\"");
-  EXPECT_EQ(error.to_string(),
+  EXPECT_EQ(error.message(),
             "error converting from protobuf: field: digest reason: FIELD_INVALID "
             "description: bad \"digest\"");
   ASSERT_TRUE(error.source().has_value());
-  EXPECT_EQ(error.source()->display(), "bad \"digest\"");
+  EXPECT_EQ(error.source()->message(), "bad \"digest\"");
   EXPECT_EQ(error.source()->nested(), nullptr);
   EXPECT_NE(error.debug_string().find("source: Some(\"bad \\\"digest\\\"\")"), std::string::npos);
 }
 
 TEST(TryFromProtoError, EmptyCauseTextShowsNoDescription) {
-  EXPECT_EQ(TryFromProtoError::invalid("x", "").to_string(),
+  EXPECT_EQ(TryFromProtoError::invalid("x", "").message(),
             "error converting from protobuf: field: x reason: FIELD_INVALID");
 }
 
 TEST(TryFromProtoError, NestedErrorRepeatsThePrefixAndCanBeWalked) {
   const auto inner = TryFromProtoError::missing("epoch");
   const auto outer = TryFromProtoError::invalid("end_of_epoch_data", inner);
-  EXPECT_EQ(outer.to_string(),
+  EXPECT_EQ(outer.message(),
             "error converting from protobuf: field: end_of_epoch_data reason: FIELD_INVALID "
             "description: error converting from protobuf: field: epoch reason: FIELD_MISSING");
   ASSERT_NE(outer.source()->nested(), nullptr);
@@ -50,7 +50,7 @@ TEST(TryFromProtoError, ErrorValueUsesItsMessageAndDebugForm) {
   const SdkTypeConversionError cause("bad committee");
   const auto error = TryFromProtoError::invalid("committee", cause);
   EXPECT_EQ(error.field_violation().description, "bad committee");
-  EXPECT_EQ(error.source()->debug(), "SdkTypeConversionError(\"bad committee\")");
+  EXPECT_EQ(error.source()->debug_string(), "SdkTypeConversionError(\"bad committee\")");
 }
 
 TEST(ErrorReason, Texts) {

@@ -158,12 +158,12 @@ TEST(ErrorDetails, AnEmptyListGivesNothing) {
 }
 
 TEST(RpcErrorText, IsTheDescriptionThenTheMessage) {
-  EXPECT_EQ(RpcError::from({.code = Code::kNotFound}).Text(), "Some requested entity was not found");
-  EXPECT_EQ(RpcError::from({.code = Code::kNotFound, .message = "no object returned"}).Text(),
+  EXPECT_EQ(RpcError::from({.code = Code::kNotFound}).to_string(), "Some requested entity was not found");
+  EXPECT_EQ(RpcError::from({.code = Code::kNotFound, .message = "no object returned"}).to_string(),
             "Some requested entity was not found: no object returned");
   pb::Status details;
   AddDetail(details, "/google.rpc.ErrorInfo", Info("LOCKED").SerializeAsString());
-  EXPECT_EQ(FromDetails(details).Text(), "The operation was aborted: locked");
+  EXPECT_EQ(FromDetails(details).to_string(), "The operation was aborted: locked");
 }
 
 struct CodeCase {

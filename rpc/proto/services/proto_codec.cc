@@ -4,7 +4,7 @@ namespace veln::rpc::proto::services {
 
 call::CallStatus UndecodableReply(const DecodeError& error, call::Metadata metadata) {
   return call::CallStatus{.code = transport::StatusCode::kInternal,
-                          .message = error.Text(),
+                          .message = error.message(),
                           .metadata = std::move(metadata)};
 }
 
