@@ -84,7 +84,7 @@ void FailedCall(std::span<const std::uint8_t> details) {
   status.message = "refused";
   status.details.assign(details.begin(), details.end());
   auto error = veln::rpc::api::RpcError::from(std::move(status));
-  (void)error.Text();
+  (void)error.to_string();
 }
 
 }  // namespace

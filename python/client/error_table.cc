@@ -11,7 +11,7 @@ PyError OperationFailure(const rpc::transport::CallStatus& status) {
 }
 
 PyError OperationFailure(const rpc::transport::TransportError& error) {
-  return PyError::RuntimeError(std::string(error.Text()));
+  return PyError::RuntimeError(std::string(error.message()));
 }
 
 }  // namespace veln::py

@@ -14,7 +14,7 @@ error::Error InitFailure(std::string text) { return error::Error::RpcClientInit{
 template <class Client>
 runtime::Task<Result<side_services::ClientSlot<Client>, error::Error>> Connected(std::string url) {
   auto client = co_await Client::connect(std::move(url));
-  if (!client.ok()) co_return Err(InitFailure(std::string(client.error().Text())));
+  if (!client.ok()) co_return Err(InitFailure(std::string(client.error().message())));
   co_return side_services::MakeSlot(std::move(client).value());
 }
 
