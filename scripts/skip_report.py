@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Counts and shows the tests the test command skipped: C++ tests from Meson's test log (whole
 executables that exited as skipped, and GoogleTest cases that called GTEST_SKIP), Python tests from
 pytest's JUnit report. With CI set in the environment, a skip whose reason matches none of the

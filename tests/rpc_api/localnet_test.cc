@@ -16,6 +16,7 @@
 #include "rpc/api/local_status.h"
 #include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/run.h"
+#include "tests/support/localnet_call.h"
 #include "tests/support/localnet_process.h"
 
 namespace veln::tests {
@@ -31,15 +32,6 @@ template <class T>
 T Await(boost::asio::awaitable<T> task) {
   boost::asio::io_context io;
   return RunToEnd(io, std::move(task));
-}
-
-// One raw call to a side service of the network; the reply's body, or the status text.
-Result<Bytes, std::string> RawCall(const std::string& url, const std::string& path, Bytes body) {
-  auto channel = rpc::transport::grpc::OpenChannel(url, {});
-  if (!channel.ok()) return Err(std::string(channel.error().message()));
-  auto reply = Await(channel.value()->Unary(path, std::move(body), {}));
-  if (!reply.ok()) return Err(reply.error().message);
-  return std::move(reply).value().message;
 }
 
 class LocalnetTest : public ::testing::Test {

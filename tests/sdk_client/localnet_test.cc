@@ -15,6 +15,7 @@
 #include "rpc/transport/grpc/channel.h"
 #include "sdk/client/veln_client_builder.h"
 #include "tests/sdk_client/fixtures.h"
+#include "tests/support/localnet_call.h"
 #include "tests/support/localnet_process.h"
 #include "tests/support/refusing_port.h"
 
@@ -27,14 +28,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr std::uint64_t kAmount = 1'000'000;
-
-Result<Bytes, std::string> RawCall(const std::string& url, const std::string& path, Bytes body) {
-  auto channel = rpc::transport::grpc::OpenChannel(url, {});
-  if (!channel.ok()) return Err(std::string(channel.error().message()));
-  auto reply = Await(channel.value()->Unary(path, std::move(body), {}));
-  if (!reply.ok()) return Err(reply.error().message);
-  return std::move(reply).value().message;
-}
 
 class SdkClientOnLocalnet : public ::testing::Test {
  protected:
