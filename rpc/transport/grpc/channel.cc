@@ -172,7 +172,9 @@ std::shared_ptr<::grpc::ChannelCredentials> Credentials(bool tls, std::string_vi
     arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS,
                      static_cast<int>(options.connect_timeout->count()));
   }
-  // Each call enforces its own reply limit, with its own status.
+  // Each call enforces its own reply limit, with its own status. gRPC's limit would bound memory
+  // no better: this gRPC assembles a whole message before it measures it, and then ends the call
+  // with RESOURCE_EXHAUSTED "Received message larger than max (n vs. m)".
   arguments.SetMaxReceiveMessageSize(-1);
   // Connections go straight to the URL's host, whatever proxy variables the environment holds.
   arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);

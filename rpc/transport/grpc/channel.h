@@ -13,7 +13,9 @@
 // to two minutes), and only that attempt's failure fails it. No proxy is used.
 //
 // The channel's extra headers are merged into the metadata of every call
-// (rpc/transport/metadata.h). Reply messages are limited per call (CallOptions::max_reply_bytes).
+// (rpc/transport/metadata.h). Reply messages are limited per call (CallOptions::max_reply_bytes);
+// gRPC receives a message whole before the limit is checked, so the limit bounds what a call hands
+// on, not what it buffers while the message arrives.
 // gRPC's own log lines go to the logging facade (runtime/log.h) with the target "grpc".
 #pragma once
 
