@@ -688,28 +688,11 @@ async def test_wait_for_next_epoch_bad_timeouts(net, timeout, text):
 # ---- Logging -----------------------------------------------------------------------------------
 
 
-class Collect(logging.Handler):
-    def __init__(self):
-        super().__init__()
-        self.records = []
-
-    def emit(self, record):
-        self.records.append(record)
-
-
 @pytest.mark.asyncio
-async def test_listing_logs_each_object_at_info(net):
+async def test_listing_logs_each_object_at_info(net, veln_log):
     client = await connect(net.node_url)
-    handler = Collect()
-    logger = logging.getLogger("veln_sdk")
-    logger.addHandler(handler)
-    logger.setLevel(logging.INFO)
-    try:
-        listed = await client.list_owned_objects(OWNER.hex, "coin")
-    finally:
-        logger.removeHandler(handler)
-        logger.setLevel(logging.NOTSET)
-    lines = [r for r in handler.records if r.name == "veln_sdk.rpc.api.client"]
+    listed = await client.list_owned_objects(OWNER.hex, "coin")
+    lines = [r for r in veln_log if r.name == "veln_sdk.rpc.api.client"]
     assert len(lines) == len(listed)
     assert all(r.levelno == logging.INFO and r.getMessage().startswith("Getting object (gas) : ")
                for r in lines)

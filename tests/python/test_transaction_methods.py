@@ -536,6 +536,29 @@ async def test_commit_model_reads_the_minimum_stake_only_when_none_is_given(net,
 
 
 @pytest.mark.asyncio
+async def test_what_is_submitted_is_what_was_given_and_the_node_decides(net, node):
+    client = await VelnClient(net.node_url)
+    spare_id = min(coins(node, SPENDER), key=balance_of).object_id
+    await client.transfer_objects(SPENDER.key, SPENDER.hex, [])
+    assert last_transaction(node)[1].kind.fields["objects"] == []
+    # One ID given twice is fetched twice and listed twice.
+    current = Ref(*ref_of(node.obj(spare_id)))
+    await client.transfer_objects(SPENDER.key, SPENDER.hex, [spare_id, spare_id])
+    assert last_transaction(node)[1].kind.fields["objects"] == [current, current]
+    # An amount of 0.0 is present (not the whole coin).
+    await client.add_stake(SPENDER.key, GENESIS.hex, 0.0)
+    assert last_transaction(node)[1].kind.fields["amount"] == 0
+    # More than the largest coin holds is still sent; the execution fails.
+    largest = richest(node, SPENDER)
+    with pytest.raises(RuntimeError) as raised:
+        await client.transfer_coin(SPENDER.key, OTHER.hex, 10_000.0)
+    assert str(raised.value) == "Transaction failed: TransferCoin failed: Failure { error: InsufficientCoinBalance }"
+    assert last_transaction(node)[1].kind.fields == {"coin": largest, "amount": 10_000 * SHANNONS,
+                                                     "recipient": OTHER.address}
+    assert live_keys() == 0
+
+
+@pytest.mark.asyncio
 async def test_a_failed_execution_raises_its_label_and_status(net, node):
     client = await VelnClient(net.node_url)
     open_target = node.call("StateService", "ListTargets", pb.ListTargetsRequest(status="open"),
@@ -548,31 +571,12 @@ async def test_a_failed_execution_raises_its_label_and_status(net, node):
     assert live_keys() == 0
 
 
-class Collect(logging.Handler):
-    def __init__(self):
-        super().__init__()
-        self.records = []
-
-    def emit(self, record):
-        self.records.append(record)
-
-
-@pytest.fixture
-def sdk_log():
-    handler, logger = Collect(), logging.getLogger("veln_sdk")
-    logger.addHandler(handler)
-    logger.setLevel(logging.INFO)
-    yield handler.records
-    logger.removeHandler(handler)
-    logger.setLevel(logging.NOTSET)
-
-
 def _warnings(records):
     return [r.getMessage() for r in records if r.name == "veln_sdk.sdk" and r.levelno == logging.WARNING]
 
 
 @pytest.mark.asyncio
-async def test_a_lock_conflict_on_the_gas_coin_is_retried_with_the_next_coin(net, node, sdk_log):
+async def test_a_lock_conflict_on_the_gas_coin_is_retried_with_the_next_coin(net, node, veln_log):
     client = await VelnClient(net.node_url)
     listed = coins(node, SPENDER)
     by_balance = sorted(listed, key=balance_of, reverse=True)  # stable: ties keep the listing order
@@ -583,20 +587,20 @@ async def test_a_lock_conflict_on_the_gas_coin_is_retried_with_the_next_coin(net
     assert executed.effects.status.success
     # The kind keeps the coin chosen before signing; only the gas moved on.
     assert (decoded.kind.fields["coin"], decoded.gas) == (locked, [next_coin])
-    assert _warnings(sdk_log) == [
+    assert _warnings(veln_log) == [
         f"Gas coin 0x{locked.object_id.hex()} is locked, excluding and retrying TransferCoin (attempt 1/3)"]
     assert live_keys() == 0
 
 
 @pytest.mark.asyncio
-async def test_an_unconfirmed_transaction_logs_its_digest_at_warn(net, node, sdk_log):
+async def test_an_unconfirmed_transaction_logs_its_digest_at_warn(net, node, veln_log):
     client = await VelnClient(net.node_url)
     net.set_faults(close_checkpoint_streams=True)
     with pytest.raises(RuntimeError) as raised:
         await client.transfer_coin(SPENDER.key, OTHER.hex, 0.25)
     assert str(raised.value).startswith(
         'gRPC error: status: Internal, message: "Transaction executed but checkpoint stream had an error')
-    (line,) = _warnings(sdk_log)
+    (line,) = _warnings(veln_log)
     found = re.fullmatch(r"TransferCoin transaction ([1-9A-HJ-NP-Za-km-z]{43,44}) was executed but no checkpoint "
                          r"confirmed it: (.*)", line)
     assert found, line
