@@ -36,7 +36,8 @@ cpp-test:
 py-test:
 	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python tests/localnet
 
-# A short tour of the module: a key pair and a transfer signed offline.
+# A short tour of the module: a key pair and a transfer signed offline, then the market on the local
+# network started on the localnet preset's ports.
 demo: build
 	PYTHONPATH=$(CURDIR)/$(BUILD)/python $(PYTHON) examples/demo.py
 

@@ -28,4 +28,14 @@ MethodRows SystemStateQueryRows();
 // Owned objects and targets (client/listings.cc).
 MethodRows ListingRows();
 
+// The transaction methods (client/transaction_frame.h), one group per file: model commits,
+// reveals, updates and reports (client/model_operations.cc); data submissions, reward claims and
+// submission reports (client/data_submissions.cc); coin and object transfers
+// (client/transfers.cc); stakes (client/staking.cc); validators (client/validator_operations.cc).
+MethodRows ModelOperationRows();
+MethodRows DataSubmissionRows();
+MethodRows TransferRows();
+MethodRows StakingRows();
+MethodRows ValidatorOperationRows();
+
 }  // namespace veln::py

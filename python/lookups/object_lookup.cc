@@ -81,4 +81,25 @@ runtime::Task<Result<types::ObjectRef, LookupError>> auto_fetch_object_ref(
   co_return ReferenceOf(fetched);
 }
 
+runtime::Task<Result<types::ObjectRef, LookupError>> auto_fetch_coin(
+    const sdk::VelnClient& client, types::VelnAddress owner) {
+  std::unique_ptr<rpc::api::client::OwnedObjects> coins =
+      co_await client.list_owned_objects(CoinListing(owner, kCoinPageSize));
+  co_return co_await LargestCoin(*coins, owner);
+}
+
+runtime::Task<Result<types::ObjectRef, LookupError>> fetch_bond_coin(
+    const sdk::VelnClient& client, types::VelnAddress owner) {
+  std::unique_ptr<rpc::api::client::OwnedObjects> coins =
+      co_await client.list_owned_objects(CoinListing(owner, kBondCoinPageSize));
+  co_return co_await FirstCoin(*coins, owner);
+}
+
+runtime::Task<Result<types::ObjectRef, LookupError>> auto_fetch_object_ref(
+    const sdk::VelnClient& client, types::ObjectID object_id) {
+  const Result<types::Object, rpc::transport::CallStatus> fetched =
+      co_await client.get_object(object_id);
+  co_return ReferenceOf(fetched);
+}
+
 }  // namespace veln::py

@@ -1,9 +1,9 @@
 // The look-ups a transaction operation makes before it signs: the owner's largest coin (the coin
 // spent or staked), the first coin the node lists (the bond coin of a data submission), and the
 // current reference of an object. They read the node client's owned-object listing (rpc/api) and a
-// fetched object; locks are the caller's business (the listing pages over its own copy of the
-// client). A failure is a LookupError whose text the operation raises as a RuntimeError
-// (forms/errors.h: to_py_err).
+// fetched object, over a bare node client (locks are then the caller's business) or over the SDK
+// client, which takes its node lock as its queries do. A failure is a LookupError whose text the
+// operation raises as a RuntimeError (forms/errors.h: to_py_err).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "rpc/api/owned_objects.h"
 #include "rpc/proto/veln/request.h"
 #include "runtime/task.h"
+#include "sdk/client/veln_client.h"
 #include "types/base/address.h"
 #include "types/object/object.h"
 #include "types/object/object_id.h"
@@ -57,5 +58,15 @@ runtime::Task<Result<types::ObjectRef, LookupError>> fetch_bond_coin(
     const rpc::api::client::Client& node, types::VelnAddress owner);
 runtime::Task<Result<types::ObjectRef, LookupError>> auto_fetch_object_ref(
     const rpc::api::client::Client& node, types::ObjectID object_id);
+
+// The same over the SDK client, with its locks: the listings take the node lock's read side only
+// to copy the node client and page without it; the object fetch holds the write side for its call.
+// These are what the transaction operations use.
+runtime::Task<Result<types::ObjectRef, LookupError>> auto_fetch_coin(
+    const sdk::VelnClient& client, types::VelnAddress owner);
+runtime::Task<Result<types::ObjectRef, LookupError>> fetch_bond_coin(
+    const sdk::VelnClient& client, types::VelnAddress owner);
+runtime::Task<Result<types::ObjectRef, LookupError>> auto_fetch_object_ref(
+    const sdk::VelnClient& client, types::ObjectID object_id);
 
 }  // namespace veln::py

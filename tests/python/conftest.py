@@ -1,6 +1,7 @@
 """Shared pytest configuration for the end-to-end tests of the extension module."""
 
 import importlib
+import logging
 import pathlib
 import sys
 
@@ -20,3 +21,23 @@ def testkit():
         pytest.fail(f"veln_sdk_testkit is not built in {kit_dir} (an in-place test build has it)")
     sys.path.insert(0, str(kit_dir))
     return importlib.import_module("veln_sdk_testkit")
+
+
+class _Collect(logging.Handler):
+    def __init__(self):
+        super().__init__()
+        self.records = []
+
+    def emit(self, record):
+        self.records.append(record)
+
+
+@pytest.fixture
+def veln_log():
+    """The records the library logs during the test (logger "veln_sdk" and below, from INFO)."""
+    handler, logger = _Collect(), logging.getLogger("veln_sdk")
+    logger.addHandler(handler)
+    logger.setLevel(logging.INFO)
+    yield handler.records
+    logger.removeHandler(handler)
+    logger.setLevel(logging.NOTSET)

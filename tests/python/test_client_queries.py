@@ -151,7 +151,8 @@ def test_method_signatures_docstrings_and_order():
     names = [name for name in vars(VelnClient) if not name.startswith("__")]
     assert names[:6] == ["encrypt_weights", "decrypt_weights", "commitment", "to_shannons", "to_veln",
                          "model_manifest"]
-    assert names[6:] == [
+    # The 24 transaction methods close the table (test_transaction_methods.py).
+    assert names[6:-24] == [
         "get_chain_identifier", "get_server_version", "get_balance", "get_object", "get_protocol_version",
         "get_architecture_version", "get_epoch", "get_latest_system_state", "get_transaction",
         "get_latest_checkpoint", "get_checkpoint_summary", "get_object_with_version", "list_owned_objects",
@@ -687,28 +688,11 @@ async def test_wait_for_next_epoch_bad_timeouts(net, timeout, text):
 # ---- Logging -----------------------------------------------------------------------------------
 
 
-class Collect(logging.Handler):
-    def __init__(self):
-        super().__init__()
-        self.records = []
-
-    def emit(self, record):
-        self.records.append(record)
-
-
 @pytest.mark.asyncio
-async def test_listing_logs_each_object_at_info(net):
+async def test_listing_logs_each_object_at_info(net, veln_log):
     client = await connect(net.node_url)
-    handler = Collect()
-    logger = logging.getLogger("veln_sdk")
-    logger.addHandler(handler)
-    logger.setLevel(logging.INFO)
-    try:
-        listed = await client.list_owned_objects(OWNER.hex, "coin")
-    finally:
-        logger.removeHandler(handler)
-        logger.setLevel(logging.NOTSET)
-    lines = [r for r in handler.records if r.name == "veln_sdk.rpc.api.client"]
+    listed = await client.list_owned_objects(OWNER.hex, "coin")
+    lines = [r for r in veln_log if r.name == "veln_sdk.rpc.api.client"]
     assert len(lines) == len(listed)
     assert all(r.levelno == logging.INFO and r.getMessage().startswith("Getting object (gas) : ")
                for r in lines)
