@@ -28,7 +28,8 @@ PyMethodDef* MethodTable() {
   static std::vector<PyMethodDef> table = [] {
     std::vector<MethodRow> rows;
     for (const MethodRows group :
-         {StaticMethodRows(), NodeQueryRows(), SystemStateQueryRows(), ListingRows()}) {
+         {StaticMethodRows(), NodeQueryRows(), SystemStateQueryRows(), ListingRows(),
+          RawTransactionRows(), SideServiceRows(), ProxyFetchRows()}) {
       rows.insert(rows.end(), group.begin(), group.end());
     }
     std::sort(rows.begin(), rows.end(),
