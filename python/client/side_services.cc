@@ -33,7 +33,9 @@ Result<T, PyError> OrFailure(Result<T, sdk::error::Error> result) {
 // The mutex is held until the Python result is built.
 Awaited<WorkerRef> Faucet(FaucetSlot faucet, std::string address) {
   const runtime::LockGuard guard = co_await faucet->mutex.Lock();
-  auto response = co_await faucet->client.request_gas(sdk::faucet::GasRequest{std::move(address)});
+  // A local, not a temporary: g++ 12 destroys a temporary aggregate of a co_await operand twice.
+  sdk::faucet::GasRequest request{std::move(address)};
+  auto response = co_await faucet->client.request_gas(std::move(request));
   if (!response.ok()) co_return Err(OperationFailure(response.error()));
   co_return BuildOnWorker([&] { return to_py_obj(response.value().message); });
 }
