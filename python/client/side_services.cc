@@ -73,7 +73,9 @@ PyResult ScoreCall(PyObject* self, const Arguments& args) {
   return StartAwaitable(Score(ClientOf(self).sdk, std::move(request)));
 }
 
-PyResult AdvanceEpochCall(PyObject* self) { return StartAwaitable(AdvanceEpoch(ClientOf(self).sdk)); }
+PyResult AdvanceEpochCall(PyObject* self) {
+  return StartAwaitable(AdvanceEpoch(ClientOf(self).sdk));
+}
 
 const MethodRow kRows[] = {
     {31, Method<"advance_epoch($self)",

@@ -15,7 +15,9 @@ VelnClient::execute_transaction(types::SignedTransaction signed_transaction) con
   NodeLease lease = co_await lease_node();
   auto request = ExecutionRequest(signed_transaction);
   if (!request.ok()) co_return Err(RawExecutionFailure(std::move(request).error()));
-  auto reply = co_await lease.node.execution_client().execute_transaction(std::move(request).value());
+  rpc::proto::services::TransactionExecutionServiceClient service =
+      lease.node.execution_client();
+  auto reply = co_await service.execute_transaction(std::move(request).value());
   if (!reply.ok()) co_return Err(RawExecutionFailure(std::move(reply).error()));
   auto converted = execution::execute_transaction_response_try_from_proto(reply.value().message);
   if (!converted.ok()) {
@@ -30,7 +32,9 @@ runtime::Task<Result<SimulationResult, RawExecutionFailure>> VelnClient::simulat
   NodeLease lease = co_await lease_node();
   auto request = SimulationRequest(data);
   if (!request.ok()) co_return Err(RawExecutionFailure(std::move(request).error()));
-  auto reply = co_await lease.node.execution_client().simulate_transaction(std::move(request).value());
+  rpc::proto::services::TransactionExecutionServiceClient service =
+      lease.node.execution_client();
+  auto reply = co_await service.simulate_transaction(std::move(request).value());
   if (!reply.ok()) co_return Err(RawExecutionFailure(std::move(reply).error()));
   auto converted = simulation_result_try_from_proto(reply.value().message);
   if (!converted.ok()) {
