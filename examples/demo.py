@@ -72,27 +72,13 @@ def step(text: str, result: object) -> None:
     print(f"  {text}: {result}")
 
 
-async def fund(client: VelnClient, network: LocalNetProcess, address: str) -> object:
-    """Gas from the faucet: the client's own request when this build has it, the faucet service
-    of the local network otherwise."""
-    if hasattr(client, "request_faucet"):
-        return await client.request_faucet(address)
-    return network.request_gas(address)
-
-
-async def next_epoch(client: VelnClient, network: LocalNetProcess) -> object:
-    if hasattr(client, "advance_epoch"):
-        return await client.advance_epoch()
-    return network.advance_epoch()
-
-
-async def market(network: LocalNetProcess) -> None:
+async def market() -> None:
     client = await VelnClient(chain="localnet")
     step("connected to", await client.get_chain_identifier())
     owner, submitter, friend = Keypair.generate(), Keypair.generate(), Keypair.generate()
 
-    step("faucet for the model owner", await fund(client, network, owner.address()))
-    step("faucet for the data submitter", await fund(client, network, submitter.address()))
+    step("faucet for the model owner", await client.request_faucet(owner.address()))
+    step("faucet for the data submitter", await client.request_faucet(submitter.address()))
     step("owner's balance (VELN)", await client.get_balance(owner.address()))
 
     step("transfer of 2.5 VELN to a friend", await client.transfer_coin(owner, friend.address(), 2.5))
@@ -112,7 +98,7 @@ async def market(network: LocalNetProcess) -> None:
     step("model revealed", await client.reveal_model(owner, model_id, weights_key, embedding))
 
     # Targets of a new epoch list the active models.
-    step("new epoch", await next_epoch(client, network))
+    step("new epoch", await client.advance_epoch())
     target = next(t for t in await client.get_targets(status="open") if model_id in t.model_ids)
     step("target", f"{target.id} (reward pool {VelnClient.to_veln(target.reward_pool)} VELN)")
     data = b"a sample the model embeds close to the target"
@@ -126,33 +112,12 @@ async def market(network: LocalNetProcess) -> None:
     step("submitter's balance (VELN)", f"{before} -> {await client.get_balance(submitter.address())}")
 
 
-class DemoNetwork(LocalNetProcess):
-    """The local network on the preset ports, with the raw calls of its faucet and admin services."""
-
-    def __init__(self):
-        super().__init__(preset=True)
-
-    def _side_call(self, service: str, path: str, body: bytes) -> bytes:
-        import grpc
-        with grpc.insecure_channel(f"127.0.0.1:{self.ports[service]}") as channel:
-            return channel.unary_unary(path)(body, timeout=20)
-
-    def request_gas(self, address: str) -> str:
-        # BCS: the recipient's text in; the status text and the list of coins sent out.
-        reply = self._side_call("faucet", "/faucet.Faucet/RequestGas", bytes([len(address)]) + address.encode())
-        status_end = 1 + reply[0]
-        return f"{reply[1:status_end].decode()}, {reply[status_end]} coins"
-
-    def advance_epoch(self) -> int:
-        return int.from_bytes(self._side_call("admin", "/admin.Admin/AdvanceEpoch", b"")[:8], "little")
-
-
 def main() -> None:
     print("offline:")
     offline()
     print("the market on the local network (preset ports):")
-    with DemoNetwork() as network:
-        asyncio.run(market(network))
+    with LocalNetProcess(preset=True):
+        asyncio.run(market())
 
 
 if __name__ == "__main__":

@@ -121,7 +121,8 @@ class NodeServices:
         if not request.HasField("transaction"):
             raise invalid("transaction is required")
         executed = self.ledger.execute(request, simulate=True)
-        return pb.SimulateTransactionResponse(transaction=masks.apply(executed, request))
+        # The simulation's read mask names paths of the response ("transaction.effects").
+        return masks.apply(pb.SimulateTransactionResponse(transaction=executed), request)
 
     # SubscriptionService
     def subscribe_checkpoints(self, request, context):

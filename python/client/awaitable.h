@@ -12,9 +12,9 @@
 //
 // An operation is an Awaited<T>: it ends with a value or with the PyError of the failure table
 // (client/error_table.h). Plain values become Python objects on the loop's side of the bridge:
-// std::string a str, std::uint64_t an int, double a float, NoValue None. Records are built into
-// Python objects on the worker, while it holds the interpreter lock (BuildOnWorker), and travel
-// as a WorkerRef.
+// std::string a str, std::uint64_t an int, double a float, bool a bool, NoValue None. Records
+// are built into Python objects on the worker, while it holds the interpreter lock
+// (BuildOnWorker), and travel as a WorkerRef.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,7 @@ namespace awaitable_detail {
 PyResult ToPython(std::string value);
 PyResult ToPython(std::uint64_t value);
 PyResult ToPython(double value);
+PyResult ToPython(bool value);
 PyResult ToPython(NoValue value);
 PyResult ToPython(WorkerRef value);
 

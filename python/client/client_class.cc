@@ -30,7 +30,7 @@ PyMethodDef* MethodTable() {
     for (const MethodRows group :
          {StaticMethodRows(), NodeQueryRows(), SystemStateQueryRows(), ListingRows(),
           ModelOperationRows(), DataSubmissionRows(), TransferRows(), StakingRows(),
-          ValidatorOperationRows()}) {
+          ValidatorOperationRows(), RawTransactionRows(), SideServiceRows(), ProxyFetchRows()}) {
       rows.insert(rows.end(), group.begin(), group.end());
     }
     std::sort(rows.begin(), rows.end(),

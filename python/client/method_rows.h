@@ -27,6 +27,12 @@ MethodRows NodeQueryRows();
 MethodRows SystemStateQueryRows();
 // Owned objects and targets (client/listings.cc).
 MethodRows ListingRows();
+// Transactions the caller encoded: execution and simulation (client/raw_transactions.cc).
+MethodRows RawTransactionRows();
+// The faucet, scoring and admin services (client/side_services.cc).
+MethodRows SideServiceRows();
+// Blobs from the validator proxies (client/proxy_fetches.cc).
+MethodRows ProxyFetchRows();
 
 // The transaction methods (client/transaction_frame.h), one group per file: model commits,
 // reveals, updates and reports (client/model_operations.cc); data submissions, reward claims and

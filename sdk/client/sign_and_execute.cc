@@ -2,16 +2,13 @@
 // check the effects once the lock is released.
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "rpc/api/execute_transaction_result.h"
 #include "rpc/api/local_status.h"
 #include "rpc/transport/status_text.h"
 #include "rpc/api/transaction_execution.h"
-#include "rpc/utils/field_mask_util.h"
-#include "rpc/utils/transaction_merge.h"
-#include "rpc/utils/user_signature_merge.h"
 #include "runtime/log.h"
+#include "sdk/client/execution_request.h"
 #include "sdk/client/veln_client.h"
 #include "types/debug/write.h"
 
@@ -24,22 +21,6 @@ using rpc::api::Code;
 
 CallStatus Internal(std::string message) {
   return CallStatus{.code = Code::kInternal, .message = std::move(message)};
-}
-
-Result<rpc::proto::veln::ExecuteTransactionRequest, CallStatus> ExecutionRequest(
-    const types::SignedTransaction& signed_transaction) {
-  const types::SenderSignedTransaction& sent = signed_transaction.data.transaction();
-  auto transaction = rpc::utils::ToTransactionMessage(sent.intent_message.value);
-  // Only a kind the node could not read either fails here; nothing is sent.
-  if (!transaction.ok()) return Err(Internal(transaction.error().message()));
-  std::vector<rpc::proto::veln::UserSignature> signatures;
-  signatures.reserve(sent.tx_signatures.size());
-  for (const types::GenericSignature& signature : sent.tx_signatures) {
-    signatures.push_back(rpc::utils::ToUserSignatureMessage(signature));
-  }
-  return rpc::proto::veln::ExecuteTransactionRequest::New(std::move(transaction).value())
-      .WithSignatures(std::move(signatures))
-      .WithReadMask(rpc::utils::FieldMaskUtil::from_str("effects,balance_changes,objects"));
 }
 
 // The node accepted the transaction but its checkpoint was not seen: the caller needs the digest
@@ -59,7 +40,8 @@ runtime::Task<Result<ExecuteTransactionResult, CallStatus>> ExecuteUnderLock(
     const std::string& label) {
   VelnClient::NodeLease lease = co_await client.lease_node();
   auto request = ExecutionRequest(signed_transaction);
-  if (!request.ok()) co_return Err(std::move(request).error());
+  // Only a kind the node could not read either fails here; nothing is sent.
+  if (!request.ok()) co_return Err(Internal(request.error().message()));
   auto waited = co_await execution::execute_transaction_and_wait_for_checkpoint(
       lease.node, std::move(request).value(), client.checkpoint_timeout());
   if (!waited.ok()) {

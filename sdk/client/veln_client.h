@@ -32,9 +32,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <variant>
 
 #include "common/result.h"
 #include "rpc/api/client.h"
+#include "rpc/api/execute_transaction_result.h"
 #include "rpc/api/owned_objects.h"
 #include "rpc/proto/veln/request.h"
 #include "rpc/proto/veln/response.h"
@@ -43,6 +45,7 @@
 #include "runtime/rw_lock.h"
 #include "runtime/task.h"
 #include "runtime/timer.h"
+#include "sdk/client/simulation_result.h"
 #include "sdk/error/error.h"
 #include "sdk/keypair/keypair.h"
 #include "sdk/side_services/admin_client.h"
@@ -53,6 +56,8 @@
 #include "types/object/object.h"
 #include "types/object/object_id.h"
 #include "types/system_state/system_state.h"
+#include "types/tensor/tensor.h"
+#include "types/transaction/signed_transaction.h"
 #include "types/transaction/transaction_data.h"
 #include "types/transaction/transaction_kind.h"
 
@@ -69,6 +74,10 @@ struct ObjectIdHash {
   std::size_t operator()(const types::ObjectID& id) const;
 };
 using ExcludedCoins = std::unordered_set<types::ObjectID, ObjectIdHash>;
+
+// Why a transaction the caller built ended without effects: its kind has no message form (a data
+// submission whose distance score is not one value), so nothing was sent; or the node call's status.
+using RawExecutionFailure = std::variant<types::TensorError, CallStatus>;
 
 // What a client is made of. The builder fills it; tests may fill it over a scripted transport.
 struct VelnClientParts {
@@ -156,6 +165,18 @@ class VelnClient {
   // The object named in a lock-conflict text: the hexadecimal ID after the first "Object (0x", up
   // to the next ",". None when there is no such text or it does not parse.
   static std::optional<types::ObjectID> parse_locked_object_id(std::string_view text);
+
+  // ---- Transactions built by the caller (write side of the node lock) ----------------------
+
+  // Executes a signed transaction as it is: no gas choice, no signing, no checkpoint wait, no
+  // retry. The effects are returned whatever their status; a reply that does not convert is the
+  // status Unknown with the conversion's text and the reply's metadata.
+  runtime::Task<Result<rpc::api::rpc_client::transaction_execution::ExecuteTransactionResult,
+                       RawExecutionFailure>>
+  execute_transaction(types::SignedTransaction signed_transaction) const;
+  // What the node would do with `data`; failures as for execute_transaction.
+  runtime::Task<Result<SimulationResult, RawExecutionFailure>> simulate_transaction(
+      types::TransactionData data) const;
 
   // ---- Side services (their own mutexes) ---------------------------------------------------
 

@@ -228,6 +228,17 @@ def test_simulation_changes_nothing(node, funded):
     assert node.obj("0x" + coin[0].hex()) == before
 
 
+def test_simulation_read_mask_names_paths_of_the_response(node, funded):
+    coin, gas = _two_coins(node, funded)
+    tx, _ = signed_transfer(funded, coin, 9, BOB.address, gas)
+    request = pb.SimulateTransactionRequest(transaction=tx)
+    request.read_mask.paths.extend(["transaction.effects", "transaction.balance_changes"])
+    reply = node.call("TransactionExecutionService", "SimulateTransaction", request,
+                      pb.SimulateTransactionResponse).transaction
+    assert reply.effects.status.success and reply.balance_changes
+    assert not reply.HasField("objects") and not reply.digest
+
+
 def test_earlier_versions_stay_readable(node, funded):
     coin, gas = _two_coins(node, funded)
     old = node.obj("0x" + coin[0].hex())

@@ -151,8 +151,9 @@ def test_method_signatures_docstrings_and_order():
     names = [name for name in vars(VelnClient) if not name.startswith("__")]
     assert names[:6] == ["encrypt_weights", "decrypt_weights", "commitment", "to_shannons", "to_veln",
                          "model_manifest"]
-    # The 24 transaction methods close the table (test_transaction_methods.py).
-    assert names[6:-24] == [
+    # The whole listing, with the other groups' methods between these, is test_method_table.py's.
+    queries = [name for name, _, _ in METHODS]
+    assert [name for name in names[6:] if name in queries] == [
         "get_chain_identifier", "get_server_version", "get_balance", "get_object", "get_protocol_version",
         "get_architecture_version", "get_epoch", "get_latest_system_state", "get_transaction",
         "get_latest_checkpoint", "get_checkpoint_summary", "get_object_with_version", "list_owned_objects",
