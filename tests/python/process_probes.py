@@ -14,8 +14,27 @@ def open_fds():
     return len(os.listdir("/proc/self/fd"))
 
 
+# gRPC's executor adds threads under load, up to twice the cores, and keeps them: a ceiling, not
+# a leak. Thread counts leave it out and check its ceiling instead.
+GRPC_EXECUTOR = "default-executo"
+GRPC_EXECUTOR_CEILING = 2 * os.cpu_count()
+
+
+def _thread_names():
+    for tid in os.listdir("/proc/self/task"):
+        try:
+            with open(f"/proc/self/task/{tid}/comm") as f:
+                yield f.read().strip()
+        except OSError:  # ended between the listing and the read
+            continue
+
+
 def threads():
-    return len(os.listdir("/proc/self/task"))
+    """This process's threads, gRPC's executor left out (see above)."""
+    names = list(_thread_names())
+    executor = names.count(GRPC_EXECUTOR)
+    assert executor <= GRPC_EXECUTOR_CEILING, f"{executor} threads in gRPC's executor"
+    return len(names) - executor
 
 
 def rss_bytes():
