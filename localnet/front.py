@@ -208,6 +208,14 @@ class _Connection:
 
     async def relay(self, stream_id, headers, body):
         path = dict(headers).get(":path", "")
+        method = path.rsplit("/", 1)[-1]
+        if self.front.faults.hangs_up(method):
+            self.closed = True
+            self.writer.transport.abort()  # no GOAWAY, no reset: the connection just ends
+            return
+        if self.front.faults.sends_no_message(method):
+            self.trailers_only(stream_id, grpc.StatusCode.OK, "")
+            return
         request = self._grpc_request(body)
         if request is None:
             self.trailers_only(stream_id, grpc.StatusCode.INTERNAL, "expected exactly one uncompressed request message")
@@ -257,9 +265,10 @@ class _Connection:
 class Front:
     """Listens on the node's public address; relays gRPC to `backend` ("127.0.0.1:port")."""
 
-    def __init__(self, backend, blobs):
+    def __init__(self, backend, blobs, faults):
         self.backend = backend
         self.blobs = blobs
+        self.faults = faults
         self.channel = None
         self.server = None
 

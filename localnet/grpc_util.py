@@ -1,4 +1,6 @@
 """Shared plumbing of the gRPC handlers: statuses with details, fault switches, serialisation."""
+import time
+
 import grpc
 
 from .errors import Refused
@@ -7,6 +9,33 @@ from .schema import status_pb
 STATUS_DETAILS_KEY = "grpc-status-details-bin"
 # A length-delimited field 1 announcing 5 bytes of which only 2 follow: no reply type decodes it.
 MALFORMED_REPLY = b"\x0a\x05ab"
+# The field number of the padding of oversized replies; no reply type of the protocol uses it.
+_PADDING_FIELD = 2047
+
+
+def _varint(n):
+    out = bytearray()
+    while True:
+        low, n = n & 0x7F, n >> 7
+        out.append(low | (0x80 if n else 0))
+        if not n:
+            return bytes(out)
+
+
+def padded(reply, size):
+    """`reply` followed by one unknown length-delimited field, exactly `size` bytes in all."""
+    tag = _varint(_PADDING_FIELD << 3 | 2)
+    for width in range(1, 11):
+        length = size - len(reply) - len(tag) - width
+        if length >= 0 and len(_varint(length)) == width:
+            return reply + tag + _varint(length) + b"\0" * length
+    raise ValueError(f"a reply of {len(reply)} bytes cannot be padded to {size} bytes")
+
+
+def _hold(context, seconds):
+    deadline = time.monotonic() + seconds
+    while context.is_active() and time.monotonic() < deadline:
+        time.sleep(min(0.01, max(0.0, deadline - time.monotonic())))
 
 
 def serialize(message):
@@ -26,11 +55,17 @@ def guarded(faults, method, fn):
         injected = faults.error_for(method)
         if injected is not None:
             abort(context, *injected)
+        _hold(context, faults.delay_of(method))
         try:
             reply = fn(request, context)
         except Refused as r:
             abort(context, r.code, r.message, r.details)
-        return MALFORMED_REPLY if faults.is_malformed(method) else reply
+        if faults.is_malformed(method):
+            return MALFORMED_REPLY
+        if faults.is_empty(method):
+            return b""
+        size = faults.oversized_to(method)
+        return reply if size is None else padded(serialize(reply), size)
     return handler
 
 

@@ -48,7 +48,7 @@ class LocalNet:
             server, port = _grpc_server(handlers, self.host, self.wanted[name])
             self.servers.append(server)
             self.ports[name] = port
-        self.front = Front(f"127.0.0.1:{internal}", self.blobs)
+        self.front = Front(f"127.0.0.1:{internal}", self.blobs, self.ledger.faults)
         self.ports["node"] = await self.front.start(self.host, self.wanted["node"])
         return self.ports
 

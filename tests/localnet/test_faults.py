@@ -105,3 +105,47 @@ def test_bad_fault_spec_is_refused(net):
     with pytest.raises(grpc.RpcError) as e:
         net.set_faults(errors={"GetBalance": {"code": "NO_SUCH_CODE"}})
     assert e.value.code() == grpc.StatusCode.INVALID_ARGUMENT
+
+
+def _service_info(node):
+    return node.call("LedgerService", "GetServiceInfo", pb.GetServiceInfoRequest(), pb.GetServiceInfoResponse)
+
+
+def test_empty_and_oversized_replies(net, node):
+    net.set_faults(empty=["GetServiceInfo"])
+    assert _service_info(node) == pb.GetServiceInfoResponse()
+    net.set_faults(empty=[])
+    plain = _service_info(node)
+    unlimited = grpc.insecure_channel(f"127.0.0.1:{net.ports['node']}", options=[("grpc.max_receive_message_length", -1)])
+    for size in (plain.ByteSize() + 3, 4 * 1024 * 1024 + 1):
+        net.set_faults(oversized={"GetServiceInfo": size})
+        raw = unlimited.unary_unary("/veln.rpc.LedgerService/GetServiceInfo")(b"", timeout=20)
+        assert len(raw) == size
+        padded = pb.GetServiceInfoResponse.FromString(raw)
+        padded.DiscardUnknownFields()  # the padding is a field no reply has
+        assert (padded.chain_id, padded.server) == (plain.chain_id, plain.server)
+    unlimited.close()
+    net.set_faults(oversized={"GetServiceInfo": None})
+    assert _service_info(node).ByteSize() == plain.ByteSize()
+
+
+def test_slow_replies_end_when_the_caller_leaves(net, node):
+    net.set_faults(delays={"GetServiceInfo": 30})
+    with pytest.raises(grpc.RpcError) as e:
+        node.channel.unary_unary("/veln.rpc.LedgerService/GetServiceInfo")(b"", timeout=0.3)
+    assert e.value.code() == grpc.StatusCode.DEADLINE_EXCEEDED
+    net.set_faults(delays={"GetServiceInfo": 0.2})
+    assert _service_info(node).chain == "localnet"
+
+
+def test_hang_ups_and_replies_without_a_message(net, node):
+    net.set_faults(hang_ups=["GetServiceInfo"])
+    with pytest.raises(grpc.RpcError) as e:
+        _service_info(node)
+    assert e.value.code() == grpc.StatusCode.UNAVAILABLE
+    assert node.coins(ALICE.hex)  # other methods are untouched
+    net.set_faults(hang_ups=[], no_message=["GetServiceInfo"])
+    reply, call = node.channel.unary_unary("/veln.rpc.LedgerService/GetServiceInfo").with_call(b"", timeout=20)
+    assert reply is None and call.code() == grpc.StatusCode.OK  # the status came without a message
+    net.set_faults(no_message=[])
+    assert _service_info(node).chain == "localnet"
