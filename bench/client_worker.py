@@ -140,12 +140,14 @@ async def queries(side, handle, request):
 
 
 async def listing(side, handle, request):
-    """Everything an owner holds, with the memory the listing takes at its peak and what its result
-    keeps."""
+    """Everything an owner holds, `repeat` times one after another (once by default), with the
+    memory the listing takes at its peak and what its last result keeps."""
     before = status("VmRSS")
     exact = reset_peak()
     cpu, wall = time.process_time(), time.perf_counter()
-    result = await side.list_all(handle, request["owner"])
+    for _ in range(request.get("repeat", 1)):
+        result = None  # the previous result goes before the next is made
+        result = await side.list_all(handle, request["owner"])
     answer = {"cpu": time.process_time() - cpu, "wall": time.perf_counter() - wall, "count": len(result),
               "peak": status("VmHWM") - before, "kept": status("VmRSS") - before, "exact_peak": exact}
     del result

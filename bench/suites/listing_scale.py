@@ -1,6 +1,10 @@
 """list_owned_objects of everything an address owns, 1,000 objects against 100,000 (the local
 network's default pages of 50): the time should grow with the result and no faster, and so should
-the memory, which at its peak should be little more than what the result keeps."""
+the memory, which at its peak should be little more than what the result keeps.
+
+The small listing is timed as many back to back as make one large one, so that both sides of the
+time ratio last as long and a busy machine weighs on them alike (a short side would otherwise
+catch the quiet moments that a long one cannot)."""
 
 from harness import Figure, interleaved
 from network import FUNDED, address, client_processes, local_network
@@ -13,8 +17,8 @@ def sizes(run):
     return (10, 1_000) if run.smoke else (1_000, 100_000)
 
 
-def listed(client, owner, count):
-    answer = client.request("listing", owner=owner)
+def listed(client, owner, count, repeat=1):
+    answer = client.request("listing", owner=owner, repeat=repeat)
     if answer["count"] != count:
         raise RuntimeError(f"listed {answer['count']} of the {count} objects {owner} owns")
     return answer
@@ -36,13 +40,14 @@ def measure(run):
             listed(client, SMALL_OWNER, small)
             answers = {small: [], large: []}
 
-            def side(owner, count):
+            def side(owner, count, repeat):
                 def timed_listing():
-                    answers[count].append(listed(client, owner, count))
+                    answer = listed(client, owner, count, repeat)
+                    answers[count].append({"wall": answer["wall"] / repeat, "cpu": answer["cpu"] / repeat})
                     return answers[count][-1]["wall"]
                 return timed_listing
-            small_wall, large_wall = interleaved(run.rounds(3), side(SMALL_OWNER, small),
-                                                 side(LARGE_OWNER, large))
+            small_wall, large_wall = interleaved(run.rounds(3), side(SMALL_OWNER, small, large // small),
+                                                 side(LARGE_OWNER, large, 1))
         small_cpu, large_cpu = (min(a["cpu"] for a in answers[n]) for n in (small, large))
         small_memory = memory(run, net.node_url, SMALL_OWNER, small)
         large_memory = memory(run, net.node_url, LARGE_OWNER, large)
@@ -51,8 +56,9 @@ def measure(run):
     per_object = {n: max(m["peak"], 1) / n for n, m in ((small, small_memory), (large, large_memory))}
     figures = [
         Figure(TITLE, f"{label}: time ratio", large_wall / small_wall,
-               f"{small_wall * 1e3:.0f} ms against {large_wall:.2f} s; client CPU {small_cpu * 1e3:.0f} ms "
-               f"against {large_cpu:.2f} s", f"<= {1.1 * large / small:g}"),
+               f"{small_wall * 1e3:.0f} ms against {large_wall:.2f} s (the small one {large // small} times "
+               f"in a row); client CPU {small_cpu * 1e3:.0f} ms against {large_cpu:.2f} s",
+               f"<= {1.1 * large / small:g}"),
         Figure(TITLE, f"{label}: client CPU ratio", large_cpu / small_cpu,
                "the listing's CPU time in the client process"),
         Figure(TITLE, f"{label}: peak memory per object, {large:,} / {small:,}",
