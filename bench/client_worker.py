@@ -17,8 +17,7 @@ import sys
 import threading
 import time
 
-QUERIES = ("get_object", "list_page", "system_state")
-# The read masks the library sends with these requests.
+# The read masks the library sends with its object and system-state requests.
 OBJECT_MASK = ["object_id", "version", "digest", "object_type", "owner", "contents", "previous_transaction"]
 SYSTEM_STATE_MASK = ["system_state", "epoch"]
 
