@@ -4,7 +4,9 @@ Every public method takes the ledger's lock, so the gRPC worker threads see one 
 time. Each executed transaction is put into a checkpoint of its own right away, and every
 subscriber's queue receives that checkpoint.
 """
+import bisect
 import copy
+import heapq
 import queue
 import threading
 import time
@@ -16,7 +18,7 @@ from .crypto import b58encode, blake2b256, hex_id
 from .errors import ExecFail, Refused, invalid
 from .executor import Execution, refs_of
 from .faults import Faults
-from .objects import COIN, TYPE_NAMES, owner_proto
+from .objects import COIN, TYPE_NAMES, Obj, coin_rest, owner_proto
 from .schema import pb
 from .signatures import signer
 from .state import PROTOCOL_VERSION, genesis
@@ -44,6 +46,8 @@ class Ledger:
         self.epochs = [{"epoch": 0, "start": start, "end": None, "first": 0, "last": None}]
         self.subscribers = []
         self.history = {}  # (ID, version) -> Obj, every version the ledger has held
+        # Owner -> coins by ID that only the owner's listing shows (see seed_owned_coins).
+        self.seeded = {}
         self._remember()
         self.total_transactions = 0
         self._make_checkpoint([], start)
@@ -126,12 +130,33 @@ class Ledger:
         with self.lock:
             return sum(o.balance() for o in self.state.objects.values() if o.object_type == COIN and o.owned_by(owner))
 
-    def owned_objects(self, owner, object_type=None):
-        """The owner's objects in a stable order (by ID), optionally of one type."""
+    def owned_objects(self, owner, object_type=None, after=b"", limit=None):
+        """The owner's objects in a stable order (by ID), optionally of one type, from the first ID
+        above `after` on, at most `limit` of them."""
         with self.lock:
-            objs = [o for o in self.state.objects.values() if o.owned_by(owner)
-                    and (object_type is None or o.object_type == object_type)]
-            return [o.to_proto() for o in sorted(objs, key=lambda o: o.object_id)]
+            objs = sorted((o for o in self.state.objects.values() if o.owned_by(owner) and o.object_id > after
+                           and (object_type is None or o.object_type == object_type)),
+                          key=lambda o: o.object_id)
+            seeded = self.seeded.get(owner, []) if object_type in (None, COIN) else []
+            if seeded:
+                # Only the slice the page can reach, so that a page costs the same at any count.
+                start = bisect.bisect_right(seeded, after, key=lambda o: o.object_id)
+                end = len(seeded) if limit is None else start + limit
+                objs = list(heapq.merge(objs, seeded[start:end], key=lambda o: o.object_id))
+            return [o.to_proto() for o in objs[:limit]]
+
+    def seed_owned_coins(self, owner, count):
+        """Gives `owner` `count` more coins of 1 shannon each, cheaply, for measuring listings at
+        scale: they are kept apart from the state, so execution never copies them, and only the
+        owner's listing shows them (no look-up, balance or transaction sees them)."""
+        with self.lock:
+            held = self.seeded.setdefault(owner, [])
+            first = len(held)
+            fresh = [Obj(blake2b256(b"seeded coin", owner, i.to_bytes(8, "little")), COIN, 1, coin_rest(1),
+                         ("address", owner), bytes(32)) for i in range(first, first + count)]
+            held.extend(fresh)
+            held.sort(key=lambda o: o.object_id)
+            return len(held)
 
     def targets(self, status=None, epoch=None):
         """Targets by ID; the status "claimable" selects filled targets whose rewards can be claimed."""

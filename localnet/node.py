@@ -23,33 +23,48 @@ def _hex_arg(text, name):
         raise invalid(f"invalid {name}: {e}") from None
 
 
-def _page(items, key, request):
-    """One page of `items` (sorted by their 32-byte `key`) after the request's token, and the next token.
+def _page_request(request):
+    """The page size a listing request asks for and the key its page starts after (b"": the start).
 
     A token is the hexadecimal text of the last key on the previous page, so it stays valid while
     objects come and go between pages, and it is readable as UTF-8 text.
     """
     size = request.page_size if request.HasField("page_size") and request.page_size else DEFAULT_PAGE_SIZE
     size = min(size, MAX_PAGE_SIZE)
-    if request.HasField("page_token"):
-        try:
-            after = bytes.fromhex(request.page_token.decode("ascii"))
-        except (UnicodeDecodeError, ValueError):
-            after = b""
-        if len(after) != 32:
-            raise invalid("invalid page_token")
+    if not request.HasField("page_token"):
+        return size, b""
+    try:
+        after = bytes.fromhex(request.page_token.decode("ascii"))
+    except (UnicodeDecodeError, ValueError):
+        after = b""
+    if len(after) != 32:
+        raise invalid("invalid page_token")
+    return size, after
+
+
+def _page(items, key, request):
+    """One page of `items` (sorted by their 32-byte `key`) after the request's token, and the key
+    of its last item when another page follows."""
+    size, after = _page_request(request)
+    if after:
         items = [i for i in items if key(i) > after]
     page = items[:size]
-    return page, (key(page[-1]).hex().encode() if len(items) > size else None)
+    return page, (key(page[-1]) if len(items) > size else None)
+
+
+def _reply(reply_type, field, page, last_key, request):
+    """A listing reply: one masked page and, when `last_key` is given, the token of the next."""
+    reply = reply_type(**{field: [masks.apply(i, request) for i in page]})
+    if last_key is not None:
+        reply.next_page_token = last_key.hex().encode()
+    return reply
 
 
 def _paged_reply(reply_type, field, items, id_text, request):
     """A listing reply: one masked page of `items` (sorted by their ID texts) and its token."""
-    page, token = _page(items, lambda i: parse_hex32(id_text(i)), request)
-    reply = reply_type(**{field: [masks.apply(i, request) for i in page]})
-    if token is not None:
-        reply.next_page_token = token
-    return reply
+    key = lambda i: parse_hex32(id_text(i))  # noqa: E731
+    page, last_key = _page(items, key, request)
+    return _reply(reply_type, field, page, last_key, request)
 
 
 class NodeServices:
@@ -102,8 +117,11 @@ class NodeServices:
             if request.object_type not in TYPE_NAMES:
                 raise invalid(f"Unknown object type: {request.object_type}")
             object_type = TYPE_NAMES.index(request.object_type)
-        objs = self.ledger.owned_objects(owner, object_type)
-        return _paged_reply(pb.ListOwnedObjectsResponse, "objects", objs, lambda o: o.object_id, request)
+        # One more than the page, which tells whether another page follows.
+        size, after = _page_request(request)
+        objs = self.ledger.owned_objects(owner, object_type, after, size + 1)
+        last_key = parse_hex32(objs[size - 1].object_id) if len(objs) > size else None
+        return _reply(pb.ListOwnedObjectsResponse, "objects", objs[:size], last_key, request)
 
     def list_targets(self, request, context):
         targets = self.ledger.targets(request.status if request.HasField("status") else None,

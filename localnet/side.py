@@ -13,6 +13,9 @@ from .grpc_util import guarded
 from .schema import error_details_pb
 
 
+MAX_SEEDED_COINS = 1_000_000  # per call; each costs the network about half a kilobyte
+
+
 def _identity(b):
     return b
 
@@ -120,7 +123,8 @@ def _detail(config):
 
 
 def control_handler(ledger, blobs):
-    """Test-only switches, JSON bodies: "/localnet.Control/SetFaults" and "/localnet.Control/PutBlob"."""
+    """Test-only switches, JSON bodies: "/localnet.Control/SetFaults", "/localnet.Control/PutBlob" and
+    "/localnet.Control/SeedOwnedCoins" (for the benchmarks of listings at scale)."""
     def parse(body):
         try:
             return json.loads(body.decode("utf-8"))
@@ -142,6 +146,17 @@ def control_handler(ledger, blobs):
         except (KeyError, ValueError) as e:
             raise invalid(f"bad blob config: {e}") from None
         return b"{}"
+
+    def seed_owned_coins(body, context):
+        config = parse(body)
+        try:
+            owner, count = parse_hex32(config["owner"]), config["count"]
+        except (KeyError, ValueError, TypeError, AttributeError) as e:
+            raise invalid(f"bad seeding config: {e}") from None
+        if type(count) is not int or not 0 <= count <= MAX_SEEDED_COINS:
+            raise invalid(f"bad seeding config: count is a whole number from 0 to {MAX_SEEDED_COINS}")
+        return json.dumps({"held": ledger.seed_owned_coins(owner, count)}).encode()
     plain = Faults()  # control calls never see the injected faults
     return grpc.method_handlers_generic_handler("localnet.Control", {
-        "SetFaults": _method(plain, "SetFaults", set_faults), "PutBlob": _method(plain, "PutBlob", put_blob)})
+        "SetFaults": _method(plain, "SetFaults", set_faults), "PutBlob": _method(plain, "PutBlob", put_blob),
+        "SeedOwnedCoins": _method(plain, "SeedOwnedCoins", seed_owned_coins)})

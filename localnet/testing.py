@@ -96,7 +96,7 @@ class LocalNetProcess:
     def _control(self, method, config):
         with grpc.insecure_channel(f"127.0.0.1:{self.ports['admin']}") as channel:
             call = channel.unary_unary(f"/localnet.Control/{method}")
-            call(json.dumps(config).encode(), timeout=10)
+            return json.loads(call(json.dumps(config).encode(), timeout=10))
 
     def set_faults(self, **config):
         """Fault switches (see localnet.faults.Faults): lock_conflicts={"0x..": n},
@@ -113,3 +113,8 @@ class LocalNetProcess:
     def put_blob(self, path, data):
         """Serves `data` at the proxy path "/model/0x..." or "/data/0x..." on the node's port."""
         self._control("PutBlob", {"path": path, "hex": bytes(data).hex()})
+
+    def seed_owned_coins(self, owner, count):
+        """Gives `owner` ("0x...") `count` more coins that only its listing shows, cheaply enough for
+        hundreds of thousands; returns how many such coins it holds now."""
+        return self._control("SeedOwnedCoins", {"owner": owner, "count": count})["held"]

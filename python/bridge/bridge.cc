@@ -1,6 +1,8 @@
 #include "python/bridge/bridge.h"
 
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "python/bridge/interpreter_guard.h"
 #include "python/kit/entry_guard.h"
@@ -137,10 +139,63 @@ void Deliver(const Handover& to, const Outcome& outcome) {
   HandOver(to, std::move(result));
 }
 
+struct Delivery {
+  Outcome outcome;
+  std::unique_ptr<Handover> to;
+};
+
+// Results on their way to their loops. One blocking-pool job at a time delivers all that are
+// waiting, under one acquisition of the interpreter lock: a burst of completions then takes one
+// thread, not one each (all but one of them waiting for the lock), and the lock once, not once
+// each.
+class Deliveries {
+ public:
+  void Add(Delivery delivery) {
+    std::unique_lock lock(mutex_);
+    waiting_.push_back(std::move(delivery));
+    if (draining_) return;
+    draining_ = true;
+    lock.unlock();
+    runtime::Runtime::Get().blocking_pool().Submit(runtime::BlockingJob([this] { Drain(); }));
+  }
+
+ private:
+  void Drain() {
+    while (true) {
+      std::vector<Delivery> batch;
+      {
+        const std::lock_guard lock(mutex_);
+        if (waiting_.empty()) {
+          draining_ = false;
+          return;
+        }
+        batch.swap(waiting_);
+      }
+      DeliverAll(std::move(batch));
+    }
+  }
+
+  static void DeliverAll(std::vector<Delivery> batch) {
+    const InterpreterEntry entry;
+    if (!entry.entered()) return;  // each delivery drops what it holds without Python
+    const InterpreterLock lock;
+    for (const Delivery& delivery : batch) Deliver(*delivery.to, delivery.outcome);
+    batch.clear();  // their references released while the lock is held
+  }
+
+  std::mutex mutex_;
+  std::vector<Delivery> waiting_;
+  bool draining_ = false;
+};
+
+Deliveries& PendingDeliveries() {
+  static auto* const deliveries = new Deliveries;  // never destroyed, like the runtime
+  return *deliveries;
+}
+
 runtime::Task<void> Run(runtime::Task<Outcome> operation, std::unique_ptr<Handover> to) {
   Outcome outcome = co_await std::move(operation);
-  runtime::Runtime::Get().blocking_pool().Submit(runtime::BlockingJob(
-      [outcome = std::move(outcome), to = std::move(to)]() { Deliver(*to, outcome); }));
+  PendingDeliveries().Add(Delivery{std::move(outcome), std::move(to)});
 }
 
 }  // namespace

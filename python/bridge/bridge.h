@@ -9,7 +9,8 @@
 //
 // When the operation ends, a thread of the runtime's blocking pool takes the interpreter lock,
 // converts the result with `to_python` there and hands it to the loop with call_soon_threadsafe, in
-// a copy of the caller's context. A cancelled future receives nothing. A result whose loop has
+// a copy of the caller's context. Results that end while one is being delivered wait for that
+// thread, which delivers them in the order they ended. A cancelled future receives nothing. A result whose loop has
 // closed is reported on stderr and dropped. A result that arrives once the interpreter has begun
 // to finalise is dropped without touching Python (its objects are left to the ending process).
 #pragma once

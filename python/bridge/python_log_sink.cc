@@ -1,5 +1,7 @@
 #include "python/bridge/python_log_sink.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,11 +65,21 @@ bool EnsureNullHandler(PyObject* logging) {
 }
 
 // The event's logger (lock held); null with no error pending when logging cannot be reached.
+// Looked up once per target: logging keeps every logger for the life of the process, and a
+// look-up runs Python code under logging's own lock, for every event asked about.
 Ref LoggerFor(std::string_view target) {
+  static auto* const found = new std::map<std::string, PyObject*, std::less<>>;  // lock held
+  if (const auto known = found->find(target); known != found->end()) {
+    return Ref::Borrow(known->second);
+  }
   Ref logging = Ref::Steal(PyImport_ImportModule("logging"));
   Ref logger;
   if (logging && EnsureNullHandler(logging.get())) logger = GetLogger(logging.get(), LoggerName(target));
-  if (!logger) PyErr_Clear();
+  if (!logger) {
+    PyErr_Clear();
+    return logger;
+  }
+  found->emplace(std::string(target), Ref::Borrow(logger.get()).release());
   return logger;
 }
 

@@ -28,9 +28,19 @@ PyResult ConvertItems(PyObject* dict) {
   return converted;
 }
 
-// The namespace class is looked up each time; the module cache makes the import cheap.
+// The types module: from sys.modules when it is there, which is what importing it returns, without
+// the import machinery (costly on a thread outside Python, for each of thousands of namespaces).
+PyResult TypesModule() {
+  VELN_TRY(const Ref name, Checked(PyUnicode_FromString("types")));
+  Ref imported = Ref::Steal(PyImport_GetModule(name.get()));
+  if (imported) return imported;
+  if (PyErr_Occurred() != nullptr) return Err(PyError::Fetch());
+  return Checked(PyImport_ImportModule("types"));
+}
+
+// The namespace class is looked up each time, so that it is the one types holds now.
 PyResult Namespace(PyObject* keywords) {
-  VELN_TRY(Ref types, Checked(PyImport_ImportModule("types")));
+  VELN_TRY(Ref types, TypesModule());
   VELN_TRY(Ref cls, Checked(PyObject_GetAttrString(types.get(), "SimpleNamespace")));
   VELN_TRY(Ref no_arguments, Checked(PyTuple_New(0)));
   return Checked(PyObject_Call(cls.get(), no_arguments.get(), keywords));

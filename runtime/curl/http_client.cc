@@ -179,8 +179,9 @@ Result<HttpResponse, std::string> HttpClient::Get(const url::Url& url,
   Transfer transfer;
   transfer.easy = handle.get();
   transfer.stop = std::move(stop);
-  transfer.roots = {const_cast<char*>(settings_.trusted_roots_pem.data()),
-                    settings_.trusted_roots_pem.size(), CURL_BLOB_NOCOPY};
+  static const std::string kNoRoots;
+  const std::string& roots = settings_.trusted_roots_pem ? *settings_.trusted_roots_pem : kNoRoots;
+  transfer.roots = {const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
   CURL* easy = handle.get();
   CURLcode code = Configure(easy, url, timeout.value_or(settings_.timeout), transfer);
   if (code == CURLE_OK) code = curl_easy_perform(easy);

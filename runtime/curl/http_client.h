@@ -38,8 +38,9 @@ struct HttpClientSettings {
   std::chrono::milliseconds timeout{std::chrono::seconds(600)};
   // Idle connections kept per origin (scheme, host and port) between requests.
   std::size_t max_idle_connections_per_host = 10;
-  // PEM certificates: the only roots TLS trusts.
-  std::string trusted_roots_pem;
+  // PEM certificates: the only roots TLS trusts (none when null). Shared, since every client of
+  // a process usually trusts the same quarter megabyte of them.
+  std::shared_ptr<const std::string> trusted_roots_pem;
 };
 
 struct HttpResponse {

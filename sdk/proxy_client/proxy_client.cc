@@ -1,6 +1,7 @@
 #include "sdk/proxy_client/proxy_client.h"
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,6 +14,12 @@
 
 namespace veln::sdk::proxy_client {
 namespace {
+
+// The compiled-in roots, one copy for every client of the process.
+std::shared_ptr<const std::string> CompiledInRoots() {
+  static const auto roots = std::make_shared<const std::string>(runtime::tls::RootCertificates());
+  return roots;
+}
 
 constexpr std::string_view kLogTarget = "sdk::proxy_client";
 constexpr std::size_t kMaxIdleConnectionsPerHost = 10;
@@ -56,7 +63,7 @@ Result<ProxyClient, ProxyError> ProxyClient::New(std::vector<ProxyEndpoint> vali
   runtime::curl::HttpClientSettings settings;
   settings.timeout = config.client_timeout;
   settings.max_idle_connections_per_host = kMaxIdleConnectionsPerHost;
-  settings.trusted_roots_pem = std::string(runtime::tls::RootCertificates());
+  settings.trusted_roots_pem = CompiledInRoots();
   auto http = runtime::curl::HttpClient::Create(std::move(settings));
   if (!http.ok()) return Err(ProxyError::ClientBuild(std::move(http).error()));
   return ProxyClient(std::move(validators), config, std::move(http).value());

@@ -41,7 +41,7 @@ std::size_t CountCertificates(std::string_view pem) {
 
 std::unique_ptr<HttpClient> ClientTrusting(std::string roots, std::size_t max_idle = 10) {
   HttpClientSettings settings;
-  settings.trusted_roots_pem = std::move(roots);
+  settings.trusted_roots_pem = std::make_shared<const std::string>(std::move(roots));
   settings.max_idle_connections_per_host = max_idle;
   auto client = HttpClient::Create(std::move(settings));
   EXPECT_TRUE(client.ok()) << client.error();

@@ -130,6 +130,11 @@ async def test_many_concurrent_awaitables_all_complete(bridge):
     assert results == list(range(1000))
 
 
+def test_thread_states_of_ended_threads_are_deleted(bridge):
+    held = bridge.thread_states_after_threads(0)
+    assert bridge.thread_states_after_threads(8) <= held
+
+
 @pytest.mark.asyncio
 async def test_no_reference_leaks(bridge):
     async def round_trip():
@@ -159,6 +164,32 @@ def _run_script(body):
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(kit_dir), os.environ.get("PYTHONPATH", "")]))
     return subprocess.run([sys.executable, "-c", body], env=env, capture_output=True, text=True,
                           timeout=60)
+
+
+def test_a_burst_of_results_is_delivered_without_a_thread_each():
+    # In a fresh interpreter: threads that earlier tests started would be there to take the burst.
+    body = (
+        "import asyncio, os, threading, veln_sdk_bridge_testmod as m\n"
+        "def threads():\n"
+        "    return len(os.listdir('/proc/self/task'))\n"
+        "async def main():\n"
+        "    await asyncio.gather(*(m.Bridge.resolve(i) for i in range(10)))\n"
+        "    before, counts, stop = threads(), [], threading.Event()\n"
+        "    def sample():\n"
+        "        while not stop.wait(0.0005):\n"
+        "            counts.append(threads())\n"
+        "    sampler = threading.Thread(target=sample)\n"
+        "    sampler.start()\n"
+        "    results = await asyncio.gather(*(m.Bridge.resolve(i) for i in range(3000)))\n"
+        "    stop.set()\n"
+        "    sampler.join()\n"
+        "    assert results == list(range(3000))\n"
+        "    # The sampler, and at most one more thread delivering.\n"
+        "    assert max(counts) <= before + 2, (before, max(counts))\n"
+        "asyncio.run(main())\n"
+    )
+    done = _run_script(body)
+    assert done.returncode == 0, done.stderr
 
 
 def test_exit_with_operation_in_flight_is_clean():

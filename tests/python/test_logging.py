@@ -8,6 +8,7 @@ import os
 import pathlib
 import subprocess
 import sys
+import threading
 
 import pytest
 
@@ -83,6 +84,28 @@ def _run(body):
                                                        os.environ.get("PYTHONPATH", "")]))
     return subprocess.run([sys.executable, "-c", body], env=env, capture_output=True, text=True,
                           timeout=60)
+
+
+@pytest.mark.asyncio
+async def test_a_runtime_thread_keeps_its_python_thread_state_from_event_to_event(bridge, collected):
+    # A handler's thread-local data lives in the thread state of the thread that emits.
+    local, seen = threading.local(), {}
+
+    class Count(logging.Handler):
+        def emit(self, record):
+            local.count = getattr(local, "count", 0) + 1
+            seen.setdefault(threading.get_ident(), []).append(local.count)
+
+    handler = Count()
+    logging.getLogger("veln_sdk").addHandler(handler)
+    try:
+        for _ in range(100):
+            assert await bridge.log(INFO, "sdk", "counted") == 1
+    finally:
+        logging.getLogger("veln_sdk").removeHandler(handler)
+    assert threading.get_ident() not in seen and sum(map(len, seen.values())) == 100
+    assert any(len(counts) > 1 for counts in seen.values())
+    assert all(counts == list(range(1, len(counts) + 1)) for counts in seen.values())
 
 
 def test_without_configuration_nothing_is_printed_and_import_adds_no_handler():

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "python/bridge/bridge.h"
 #include "python/bridge/python_log_sink.h"
 #include "python/forms/errors.h"
 #include "python/kit/extract.h"
+#include "python/kit/interpreter_lock.h"
 #include "python/kit/method.h"
 #include "python/kit/module_add.h"
 #include "python/kit/static_class.h"
@@ -117,6 +119,27 @@ PyResult LogBody(const Arguments& args) {
       &IntToPython);
 }
 
+// Runs `count` threads one after another, each taking the interpreter lock twice before it ends,
+// then takes the lock on this thread and counts the interpreter's thread states.
+PyResult ThreadStatesAfterThreadsBody(const Arguments& args) {
+  VELN_TRY(const std::uint8_t count, Extract<std::uint8_t>(args[0]));
+  Py_BEGIN_ALLOW_THREADS;
+  for (std::uint8_t i = 0; i < count; ++i) {
+    std::thread([] {
+      { const InterpreterLock first; }
+      { const InterpreterLock second; }
+    }).join();
+  }
+  Py_END_ALLOW_THREADS;
+  { const InterpreterLock again; }
+  long states = 0;
+  for (PyThreadState* state = PyInterpreterState_ThreadHead(PyInterpreterState_Get());
+       state != nullptr; state = PyThreadState_Next(state)) {
+    ++states;
+  }
+  return Checked(PyLong_FromLong(states));
+}
+
 PyResult CancelObservedBody() { return Ref::Borrow(cancel_observed.load() ? Py_True : Py_False); }
 
 PyMethodDef kBridgeMethods[] = {
@@ -131,6 +154,10 @@ PyMethodDef kBridgeMethods[] = {
            "Log an event (level 0 = ERROR ... 4 = TRACE) from a worker through Python's logging;\n"
            "resolve to the number of times its message was built.",
            &LogBody>(),
+    Method<"thread_states_after_threads(count)",
+           "Run `count` threads that take the interpreter lock and end, then count the\n"
+           "interpreter's thread states.",
+           &ThreadStatesAfterThreadsBody>(),
     kEndOfMethods,
 };
 
