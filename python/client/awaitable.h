@@ -3,7 +3,8 @@
 // handles its operation needs, and hands the operation to StartAwaitable, which takes the running
 // event loop (RuntimeError "no running event loop" otherwise, after every argument check, with
 // nothing started) and returns the asyncio future (python/bridge/bridge.h). Cancelling the future
-// cancels the operation at its current step: its lock wait, its call.
+// cancels the operation at its current step: its lock wait, its call, its blocking work when that
+// runs through runtime::RunBlockingWithStop (the proxy fetches).
 //
 //   PyResult GetBalance(PyObject* self, const Arguments& args) {
 //     VELN_TRY(const std::string_view address, Extract<std::string_view>(args[0]));

@@ -1,5 +1,6 @@
 #include "python/client/proxy_fetches.h"
 
+#include <stop_token>
 #include <string_view>
 #include <utility>
 
@@ -23,7 +24,9 @@ Awaited<WorkerRef> FetchBlob(ProxyClient proxy, std::string id_text, Path path_o
   auto id = types::ObjectID::from_str(id_text);
   if (!id.ok()) co_return Err(ArgumentFailure(id.error()));
   const std::string path = path_of(id.value());
-  auto body = co_await runtime::RunBlocking([&] { return proxy.fetch_with_retry(path); });
+  // Cancelling the awaitable aborts the request in flight; the fetch then tries no other validator.
+  auto body = co_await runtime::RunBlockingWithStop(
+      [&](std::stop_token stop) { return proxy.fetch_with_retry(path, std::move(stop)); });
   if (!body.ok()) co_return Err(OperationFailure(body.error()));
   co_return BuildOnWorker([&] { return NewBytes(body.value()); });
 }

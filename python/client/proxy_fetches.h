@@ -4,6 +4,9 @@
 // lower-case form; the fetch runs on the runtime's blocking pool and takes no lock of the client,
 // so fetches run side by side with each other and with node calls. The result is a new bytes
 // object; when every validator failed, RuntimeError "All {n} validators failed, last error: {}".
+// Cancelling the awaitable stops the fetch on its pool thread: the request in flight is aborted
+// (its connection closed within about a second), no further validator is tried, no failure is
+// logged for it and no result is delivered.
 #pragma once
 
 #include <string>

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,15 +18,19 @@
 #include <tuple>
 #include <vector>
 
+#include "runtime/blocking.h"
 #include "runtime/log.h"
+#include "runtime/spawn.h"
 #include "sdk/proxy_client/blob_paths.h"
 #include "tests/proxy/test_server.h"
+#include "tests/runtime/on_exit.h"
 #include "tests/support/refusing_port.h"
 
 namespace veln::sdk::proxy_client {
 namespace {
 
 using veln::test_support::RefusingPort;
+using proxy_testing::HoldingListener;
 using proxy_testing::ScopedEnv;
 using proxy_testing::SilentListener;
 using proxy_testing::TestServer;
@@ -403,6 +409,44 @@ TEST_F(ProxyClientTest, AStopDropsTheRequestInFlight) {
   EXPECT_EQ(result.error().kind(), ProxyError::Kind::kAllValidatorsFailed);
   EXPECT_THAT(result.error().message(), ::testing::Not(HasSubstr("timed out")));
   EXPECT_TRUE(sink_->Take().empty());
+}
+
+// The fetch as the operations run it, as a task's blocking work linked to its cancellation.
+TEST(ProxyClientCancelTest, CancellingTheTaskClosesTheConnectionAndTriesNoOtherValidator) {
+  using namespace std::chrono_literals;
+  auto sink = std::make_shared<RecordingSink>();
+  runtime::SetLogSink(sink);
+  HoldingListener first;
+  HoldingListener second;
+  const ProxyClient client = ClientOf({{UrlOf(first.http_base()), {}},
+                                       {UrlOf(second.http_base()), {}}});  // 30 s per request
+  std::promise<void> exited;
+  std::atomic<bool> delivered = false;
+  auto fetch = [&]() -> runtime::Task<void> {
+    runtime::testing::OnExit on_exit(exited);
+    auto body = co_await runtime::RunBlockingWithStop(
+        [&](std::stop_token stop) { return client.fetch_with_retry("/model/0x1", std::move(stop)); });
+    delivered = true;
+  };
+  const runtime::CancelHandle handle = runtime::Spawn(fetch());
+  // Whichever validator the shuffle put first holds the request.
+  HoldingListener* holder = nullptr;
+  for (int i = 0; i < 200 && holder == nullptr; ++i) {
+    if (first.WaitForAccepted(1, 25ms)) holder = &first;
+    if (second.WaitForAccepted(1, 25ms)) holder = &second;
+  }
+  ASSERT_NE(holder, nullptr) << "no validator was asked";
+  handle.Cancel();
+  std::future<void> ended = exited.get_future();
+  // Far below the request time-out; the task's locals must outlive it in any case.
+  const bool ended_promptly = ended.wait_for(10s) == std::future_status::ready;
+  ended.wait();
+  runtime::SetLogSink(nullptr);
+  EXPECT_TRUE(ended_promptly);
+  EXPECT_TRUE(holder->WaitForClosed(1, 10s));
+  EXPECT_EQ(first.accepted() + second.accepted(), 1u);
+  EXPECT_FALSE(delivered);
+  EXPECT_TRUE(sink->Take().empty());
 }
 
 }  // namespace

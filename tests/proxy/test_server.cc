@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 extern char** environ;
@@ -112,6 +113,67 @@ SilentListener::~SilentListener() { close(fd_); }
 bool SilentListener::WasConnected() const {
   pollfd entry{fd_, POLLIN, 0};
   return poll(&entry, 1, 0) > 0;
+}
+
+HoldingListener::HoldingListener() : fd_(LoopbackSocket(&port_)) {
+  if (listen(fd_, 16) != 0) {
+    std::perror("listen");
+    std::abort();
+  }
+  server_ = std::thread([this] { Serve(); });
+}
+
+HoldingListener::~HoldingListener() {
+  stopping_ = true;
+  server_.join();
+  close(fd_);
+}
+
+std::string HoldingListener::http_base() const {
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::size_t HoldingListener::accepted() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
+bool HoldingListener::WaitForAccepted(std::size_t count, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return accepted_ >= count; });
+}
+
+bool HoldingListener::WaitForClosed(std::size_t count, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return closed_ >= count; });
+}
+
+// Polls the listening socket and the held connections; a short poll time-out lets the destructor
+// end the loop.
+void HoldingListener::Serve() {
+  std::vector<pollfd> entries{{fd_, POLLIN, 0}};
+  while (!stopping_) {
+    if (poll(entries.data(), entries.size(), 50) <= 0) continue;
+    for (std::size_t i = entries.size(); i-- > 1;) {
+      if (entries[i].revents == 0) continue;
+      char buffer[4096];
+      if (read(entries[i].fd, buffer, sizeof buffer) > 0) continue;
+      close(entries[i].fd);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+      std::lock_guard lock(mutex_);
+      ++closed_;
+      changed_.notify_all();
+    }
+    if (entries[0].revents & POLLIN) {
+      const int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) continue;
+      entries.push_back({connection, POLLIN, 0});
+      std::lock_guard lock(mutex_);
+      ++accepted_;
+      changed_.notify_all();
+    }
+  }
+  for (std::size_t i = 1; i < entries.size(); ++i) close(entries[i].fd);
 }
 
 std::string MakeTempDir() {

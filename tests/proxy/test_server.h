@@ -6,9 +6,15 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/result.h"
@@ -59,6 +65,36 @@ class SilentListener {
  private:
   int fd_;
   std::uint16_t port_;
+};
+
+// A loopback socket that accepts every connection and holds it open without ever answering,
+// reading and dropping what the client sends, so that a test can tell when the client hangs up.
+class HoldingListener {
+ public:
+  HoldingListener();
+  ~HoldingListener();
+  HoldingListener(const HoldingListener&) = delete;
+  HoldingListener& operator=(const HoldingListener&) = delete;
+
+  // "http://127.0.0.1:<port>"
+  std::string http_base() const;
+  std::size_t accepted() const;
+  // Wait until that many connections were accepted, or closed by the client; false when `limit`
+  // passed first.
+  bool WaitForAccepted(std::size_t count, std::chrono::milliseconds limit);
+  bool WaitForClosed(std::size_t count, std::chrono::milliseconds limit);
+
+ private:
+  void Serve();
+
+  int fd_;
+  std::uint16_t port_;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t accepted_ = 0;
+  std::size_t closed_ = 0;
+  std::thread server_;
 };
 
 // A fresh temporary directory (left for the system to clean).

@@ -1,13 +1,16 @@
 """fetch_model and fetch_submission_data through the local network's HTTP/2 proxy on the node
 port, and the same operations over validators the test describes (the test-only module): a 404,
 a proxy that never answers (with a shortened time-out), two validators where one fails, the ID
-texts, and the log lines of each attempt."""
+texts, the log lines of each attempt, and cancellation: a cancelled fetch hangs up on its validator,
+also when the interpreter exits with the fetch in flight."""
 
 import asyncio
 import contextlib
 import logging
+import os
 import pathlib
 import socket
+import subprocess
 import sys
 import threading
 from pathlib import Path
@@ -35,20 +38,24 @@ def net():
         yield running
 
 
+TESTMOD_DIR = pathlib.Path(veln_sdk.__file__).resolve().parent.parent / "tests" / "python" / "proxy_testmod"
+
+
 @pytest.fixture(scope="module")
 def fetches():
-    build = pathlib.Path(veln_sdk.__file__).resolve().parent.parent
-    sys.path.insert(0, str(build / "tests" / "python" / "proxy_testmod"))
+    sys.path.insert(0, str(TESTMOD_DIR))
     import veln_sdk_proxy_testmod
     return veln_sdk_proxy_testmod.ProxyFetches
 
 
 class Listener:
     """A TCP port that counts the connections it accepts and either closes each at once or holds
-    it open without ever answering."""
+    it open without ever answering. A held connection is read until the client hangs up, which
+    sets `hung_up`."""
 
     def __init__(self, hold):
         self.accepted = 0
+        self.hung_up = threading.Event()
         self._held = []
         self._sock = socket.create_server(("127.0.0.1", 0))
         self.url = f"http://127.0.0.1:{self._sock.getsockname()[1]}"
@@ -62,8 +69,23 @@ class Listener:
                 self.accepted += 1
                 if self._hold:
                     self._held.append(conn)
+                    threading.Thread(target=self._drain, args=(conn,), daemon=True).start()
                 else:
                     conn.close()
+
+    def _drain(self, conn):
+        with contextlib.suppress(OSError):
+            while conn.recv(65536):
+                pass
+        self.hung_up.set()
+
+    async def wait_accepted(self, count=1, limit=10.0):
+        """Whether `count` connections arrived within `limit` seconds."""
+        for _ in range(int(limit / 0.01)):
+            if self.accepted >= count:
+                return True
+            await asyncio.sleep(0.01)
+        return self.accepted >= count
 
     def close(self):
         self._sock.close()
@@ -208,3 +230,56 @@ async def test_fetches_run_side_by_side(net, fetches, silent):
     assert await client.get_chain_identifier() == "localnet"
     assert not stuck.done()
     stuck.cancel()
+
+
+# Far below the 30 s request time-out the cancelled fetches below are given.
+HANG_UP_BOUND = 10
+
+
+@pytest.mark.asyncio
+@pytest.mark.parametrize("method,kind", [("fetch_model", "model"), ("fetch_submission_data", "data")])
+async def test_a_cancelled_fetch_hangs_up_tries_no_other_validator_and_the_next_call_proceeds(
+        net, fetches, silent, proxy_log, method, kind):
+    pending = getattr(fetches, method)([silent.url, silent.url], "0x1", 30_000)
+    assert await silent.wait_accepted(), "the fetch never reached the validator"
+    pending.cancel()
+    # The done-callback that stops the fetch runs on this loop: wait off it.
+    assert await asyncio.to_thread(silent.hung_up.wait, HANG_UP_BOUND), "the request stayed open"
+    net.put_blob(f"/{kind}/{full_id('0x3')}", b"next")
+    assert await getattr(fetches, method)([net.node_url], "0x3", 5000) == b"next"
+    assert silent.accepted == 1
+    assert [r for r in proxy_log if r.levelno == logging.WARNING] == []
+    assert pending.cancelled()
+
+
+EXIT_SCRIPT = """
+import asyncio, contextlib, sys
+import veln_sdk_proxy_testmod
+url, how = sys.argv[1], sys.argv[2]
+
+async def main():
+    pending = veln_sdk_proxy_testmod.ProxyFetches.fetch_model([url], "0x1", 30_000)
+    await asyncio.get_running_loop().run_in_executor(None, sys.stdin.readline)
+    if how == "cancelled":
+        with contextlib.suppress(TimeoutError):
+            await asyncio.wait_for(pending, 0.01)
+
+asyncio.run(main())
+"""
+
+
+@pytest.mark.parametrize("how", ["cancelled", "left pending"])
+def test_an_interpreter_that_exits_with_a_fetch_in_flight_exits_promptly(fetches, silent, how):
+    python_path = [str(TESTMOD_DIR), os.environ.get("PYTHONPATH", "")]
+    child = subprocess.Popen([sys.executable, "-c", EXIT_SCRIPT, silent.url, how],
+                             env=dict(os.environ, PYTHONPATH=os.pathsep.join(python_path)),
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        assert asyncio.run(silent.wait_accepted()), "the fetch never reached the validator"
+        _, stderr = child.communicate(b"go\n", timeout=HANG_UP_BOUND)
+    finally:
+        child.kill()
+        child.wait()
+    assert child.returncode == 0, stderr.decode()
+    assert stderr == b""
+    assert silent.hung_up.wait(HANG_UP_BOUND)

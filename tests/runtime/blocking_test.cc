@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,63 @@ TEST(RunBlocking, CancellationWaitsForTheFunctionAndStopsAtTheNextStep) {
   // The step that was running completes; the operation stops at the next one.
   EXPECT_TRUE(rest_of_step);
   EXPECT_FALSE(next_step);
+}
+
+TEST(RunBlockingWithStop, AnUncancelledTaskGetsTheResultOfAStoppableFunction) {
+  auto task = []() -> Task<std::string> {
+    const std::string name = "pool";
+    co_return co_await RunBlockingWithStop([&](std::stop_token stop) {
+      return name + (stop.stop_possible() && !stop.stop_requested() ? " ran" : " stopped");
+    });
+  };
+  EXPECT_EQ(RunSync(task()), "pool ran");
+}
+
+TEST(RunBlockingWithStop, CancellationStopsTheFunctionAndEndsTheTaskAtThatStep) {
+  std::promise<void> started;
+  std::promise<void> exited;
+  std::atomic<bool> saw_stop = false;
+  std::atomic<bool> function_returned = false;
+  std::atomic<bool> rest_of_step = false;
+  auto task = [&]() -> Task<void> {
+    OnExit on_exit(exited);
+    const int result = co_await RunBlockingWithStop([&](std::stop_token stop) {
+      started.set_value();
+      // Blocks until asked to stop; the bound only keeps a broken link from hanging the test.
+      std::mutex mutex;
+      std::condition_variable_any never;
+      std::unique_lock lock(mutex);
+      saw_stop = never.wait_for(lock, stop, 60s, [] { return false; }) || stop.stop_requested();
+      function_returned = true;
+      return 1;
+    });
+    rest_of_step = result == 1;
+  };
+  CancelHandle handle = Spawn(task());
+  started.get_future().wait();
+  handle.Cancel();
+  exited.get_future().wait();
+  EXPECT_TRUE(saw_stop);
+  // The task waited for the function, then dropped its result and went no further.
+  EXPECT_TRUE(function_returned);
+  EXPECT_FALSE(rest_of_step);
+}
+
+TEST(RunBlockingWithStop, AFunctionThatIgnoresTheStopStillHasItsResultDropped) {
+  // The function cancels its own task and returns normally: the cancellation reaches the task's
+  // executor before the completion does, and the task must not go on with the result.
+  std::promise<CancelHandle> handle;
+  std::shared_future<CancelHandle> spawned = handle.get_future().share();
+  std::promise<void> exited;
+  std::atomic<bool> rest_of_step = false;
+  auto task = [&]() -> Task<void> {
+    OnExit on_exit(exited);
+    co_await RunBlockingWithStop([&](std::stop_token) { spawned.get().Cancel(); });
+    rest_of_step = true;
+  };
+  handle.set_value(Spawn(task()));
+  exited.get_future().wait();
+  EXPECT_FALSE(rest_of_step);
 }
 
 }  // namespace
