@@ -388,7 +388,7 @@ def test_matrix_covers_every_node_method_and_switch():
                         "lock_conflicts", "late_checkpoints", "close_checkpoint_streams"}
 
 
-# ---- A transaction never checkpointed: the 30-second wait, overlapping the rest of the module ----
+# ---- A transaction never checkpointed: its 30-second wait runs alongside the rest of the module --
 
 TIMED_OUT = "Transaction executed but checkpoint wait timed out"
 
@@ -403,23 +403,6 @@ def never_checkpointed():
     if process.poll() is None:
         process.kill()
     process.communicate()
-
-
-def test_a_transaction_never_checkpointed_times_out_and_logs_its_digest(never_checkpointed):
-    try:
-        out, err = never_checkpointed.communicate(timeout=CHECKPOINT_WAIT + 2 * BOUND)
-    except subprocess.TimeoutExpired:
-        pytest.fail("the submission outlasted its checkpoint wait")
-    assert never_checkpointed.returncode == 0, err
-    seen = json.loads(out)
-    assert seen["outcome"] == ["error", "RuntimeError", submission_error(TIMED_OUT)]
-    # Another client went on meanwhile; the same client's next call waited for the lock.
-    assert seen["during"] == ["value", "localnet"] and not seen["queued_during"]
-    assert seen["queued"] == ["value", "localnet"]
-    (line,) = [w for w in seen["warnings"] if TIMED_OUT in w]
-    assert re.fullmatch(r"TransferCoin transaction [1-9A-HJ-NP-Za-km-z]{43,44} was executed but no checkpoint "
-                        r"confirmed it: .*", line), line
-    assert seen["live_keys"] == 0
 
 
 # ---- A node of its own: frozen, killed mid-call, refusing, silent -------------------------------
@@ -549,3 +532,21 @@ async def test_a_side_service_port_that_closes(net, name, service, call, kept):
         relay.reopen()
         after = await _outcome(call(client))  # a fresh connection
         assert after[0] == "value" and kept(after[1]) == kept(before[1])
+
+
+# Last in the module: the wait has run alongside everything above.
+def test_a_transaction_never_checkpointed_times_out_and_logs_its_digest(never_checkpointed):
+    try:
+        out, err = never_checkpointed.communicate(timeout=CHECKPOINT_WAIT + 2 * BOUND)
+    except subprocess.TimeoutExpired:
+        pytest.fail("the submission outlasted its checkpoint wait")
+    assert never_checkpointed.returncode == 0, err
+    seen = json.loads(out)
+    assert seen["outcome"] == ["error", "RuntimeError", submission_error(TIMED_OUT)]
+    # Another client went on meanwhile; the same client's next call waited for the lock.
+    assert seen["during"] == ["value", "localnet"] and not seen["queued_during"]
+    assert seen["queued"] == ["value", "localnet"]
+    (line,) = [w for w in seen["warnings"] if TIMED_OUT in w]
+    assert re.fullmatch(r"TransferCoin transaction [1-9A-HJ-NP-Za-km-z]{43,44} was executed but no checkpoint "
+                        r"confirmed it: .*", line), line
+    assert seen["live_keys"] == 0
