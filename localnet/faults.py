@@ -10,6 +10,8 @@ class Faults:
     - lock conflicts: a coin ID with a count; that many executions paying gas with the coin are
       refused with a lock-conflict status naming it.
     - missing checkpoints: executed transactions are never put into a checkpoint.
+    - late checkpoints: seconds after its execution that a transaction's checkpoint is made (0:
+      at once), so that it reaches subscribers after the execution reply.
     - closed checkpoint streams: a subscription ends (with OK) where it would send its next
       checkpoint.
     - malformed replies: method names ("GetObject", ...) whose replies are bytes that do not decode.
@@ -32,6 +34,7 @@ class Faults:
     def _clear(self):
         self.lock_conflicts = {}
         self.missing_checkpoints = False
+        self.late_checkpoints = 0.0
         self.close_checkpoint_streams = False
         self.malformed = set()
         self.errors = {}
@@ -86,6 +89,8 @@ class Faults:
                 self.lock_conflicts[parse_id(coin)] = int(count)
             if "missing_checkpoints" in config:
                 self.missing_checkpoints = bool(config["missing_checkpoints"])
+            if "late_checkpoints" in config:
+                self.late_checkpoints = float(config["late_checkpoints"])
             if "close_checkpoint_streams" in config:
                 self.close_checkpoint_streams = bool(config["close_checkpoint_streams"])
             if "malformed" in config:

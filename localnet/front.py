@@ -230,6 +230,12 @@ class _Connection:
         headers_sent = False
         try:
             initial = await call.initial_metadata()
+            if call.done() and await call.code() != grpc.StatusCode.OK:
+                # Refused before any header (a stream the node aborts at once): trailers only, as
+                # the node itself answered, so that the caller sees a refused call, not a broken one.
+                self.trailers_only(stream_id, await call.code(), await call.details() or "",
+                                   await call.trailing_metadata())
+                return
             self.respond(stream_id, [(":status", "200"), ("content-type", "application/grpc")]
                          + _headers_from_metadata(initial))
             headers_sent = True

@@ -248,8 +248,20 @@ class Ledger:
             self._remember()
             self.transactions[digest_text] = executed
             if not self.faults.missing_checkpoints:
-                self._make_checkpoint([executed], now_ms())
+                self._checkpoint_after(self.faults.late_checkpoints, executed)
             return executed
+
+    def _checkpoint_after(self, seconds, executed):
+        if seconds <= 0:
+            self._make_checkpoint([executed], now_ms())
+            return
+
+        def late():
+            with self.lock:
+                self._make_checkpoint([executed], now_ms())
+        timer = threading.Timer(seconds, late)
+        timer.daemon = True
+        timer.start()
 
     def _record(self, ex, fee, failure, digest, tx_msg=None, signatures=()):
         """The ExecutedTransaction of a finished execution; written objects get their new version."""

@@ -100,7 +100,7 @@ class LocalNetProcess:
 
     def set_faults(self, **config):
         """Fault switches (see localnet.faults.Faults): lock_conflicts={"0x..": n},
-        missing_checkpoints=bool, close_checkpoint_streams=bool, malformed=["GetObject", ...],
+        missing_checkpoints=bool, late_checkpoints=seconds, close_checkpoint_streams=bool, malformed=["GetObject", ...],
         errors={"GetObject": {"code": "UNAVAILABLE", "message": "...", "details": [...]}} (None clears one),
         empty=["GetEpoch", ...], oversized={"GetEpoch": 4194305} (None clears one),
         delays={"GetEpoch": 2.5} (None clears one), hang_ups=["GetEpoch", ...], no_message=["GetEpoch", ...],

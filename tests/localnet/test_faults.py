@@ -43,6 +43,20 @@ def test_missing_checkpoints_leave_executions_unlisted(net, node):
     assert not looked_up.HasField("checkpoint")
 
 
+def test_late_checkpoints_list_an_execution_after_its_reply(net, node):
+    net.set_faults(late_checkpoints=1.0)
+    (tx, sigs), _ = _transfer(node)
+    stream = node.subscribe()
+    stream.initial_metadata()
+    assert node.execute(tx, sigs).transaction.effects.status.success
+    unlisted = node.call("LedgerService", "GetTransaction", pb.GetTransactionRequest(digest=tx.digest),
+                         pb.GetTransactionResponse).transaction
+    assert not unlisted.HasField("checkpoint")  # the reply came before the checkpoint
+    item = next(iter(stream))  # made a second later, then streamed
+    assert [t.digest for t in item.checkpoint.transactions] == [tx.digest]
+    stream.cancel()
+
+
 @pytest.mark.parametrize("method,call", [
     ("GetServiceInfo", lambda n: n.call("LedgerService", "GetServiceInfo", pb.GetServiceInfoRequest(),
                                         pb.GetServiceInfoResponse)),

@@ -1,11 +1,15 @@
-"""What this test process holds, read from /proc (threads, descriptors, memory, TCP connections),
-ports that refuse or never answer, and a bounded wait for a count to come back down."""
+"""What this test process holds, read from /proc (threads, descriptors, memory, TCP connections)
+and from the library (live copies of operations' keys), ports that refuse or never answer, and a
+bounded wait for a count to come back down."""
 
 import asyncio
 import contextlib
+import ctypes
 import os
 import socket
 import time
+
+import veln_sdk
 
 _PAGE = os.sysconf("SC_PAGE_SIZE")
 
@@ -35,6 +39,16 @@ def threads():
     executor = names.count(GRPC_EXECUTOR)
     assert executor <= GRPC_EXECUTOR_CEILING, f"{executor} threads in gRPC's executor"
     return len(names) - executor
+
+
+def _live_keys_function():
+    function = ctypes.CDLL(veln_sdk.__file__).veln_sdk_live_operation_keys
+    function.restype = ctypes.c_uint64
+    return function
+
+
+# Copies of signing keys that operations in flight hold; each is wiped and counted off as it ends.
+live_operation_keys = _live_keys_function()
 
 
 def rss_bytes():

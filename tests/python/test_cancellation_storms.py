@@ -7,6 +7,7 @@ where they were."""
 
 import asyncio
 import gc
+import itertools
 import random
 import sys
 from pathlib import Path
@@ -20,8 +21,8 @@ sys.path.insert(0, str(ROOT))
 sys.path.insert(0, str(ROOT / "tests" / "localnet"))
 
 from localnet.testing import LocalNetProcess  # noqa: E402
-from localnet_helpers import Account, Node, faucet  # noqa: E402
-from process_probes import open_fds, settles, tcp_connections, threads  # noqa: E402
+from localnet_helpers import Account, Node, faucet, system_state  # noqa: E402
+from process_probes import live_operation_keys, open_fds, settles, tcp_connections, threads  # noqa: E402
 
 VelnClient = veln_sdk.VelnClient
 OWNER = Account(81)
@@ -54,11 +55,30 @@ def _calls(net):
     ]
 
 
+def _transaction_calls(net, signers):
+    """Submissions, each client signing with its own key. Two submissions of one signer may pick
+    the same gas coin before either holds the client's lock; the node then refuses the later one
+    as stale, which is a right answer too."""
+    recipient = "0x" + Account(89).hex
+    amounts = itertools.count(1)
+
+    def transfer(c):
+        # A different amount each time: an identical transaction would be the node's earlier one,
+        # already checkpointed before this submission subscribed, and wait out its time-out.
+        return c.transfer_coin(signers[id(c)], recipient, next(amounts) / 1e9)
+    return [("transfer", transfer, lambda r: r is None),
+            ("stake", lambda c: c.add_stake(signers[id(c)], net.validator, next(amounts) / 1e9), lambda r: r is None)]
+
+
+def _stale_gas_refusal(error):
+    return isinstance(error, RuntimeError) and str(error).startswith('gRPC error: status: Internal, message: "RPC error: ')
+
+
 class Watch:
     """One awaitable of the storm and what its done-callbacks saw."""
 
-    def __init__(self, name, future, check):
-        self.name, self.future, self.check = name, future, check
+    def __init__(self, name, future, check, refusal=None):
+        self.name, self.future, self.check, self.refusal = name, future, check, refusal
         self.seen = []
         self.cancel_took = None  # what cancel() returned, when it was called
         future.add_done_callback(self._done)
@@ -94,14 +114,15 @@ def _schedule(loop, rng, watch, always_cancel):
         loop.call_later(rng.uniform(0, 0.3), watch.cancel)
 
 
-async def _storm(net, clients, seed, per_client, constructions=0):
+async def _storm(net, clients, seed, per_client, constructions=0, transactions=()):
     loop = asyncio.get_running_loop()
     rng = random.Random(seed)
-    calls = _calls(net)
+    calls = _calls(net) + list(transactions)
     watches = []
     for i in range(per_client * len(clients)):
         name, start, check = rng.choice(calls)
-        watch = Watch(name, start(clients[i % len(clients)]), check)
+        refusal = _stale_gas_refusal if (name, start, check) in transactions else None
+        watch = Watch(name, start(clients[i % len(clients)]), check, refusal)
         _schedule(loop, rng, watch, always_cancel=check is None)
         watches.append(watch)
     for _ in range(constructions):
@@ -125,7 +146,9 @@ def _check(watches):
             counts["cancelled"] += 1
         else:
             # Never cancelled, or cancel() came after the result: the result stands, and it is right.
-            assert w.check is not None and outcome[0] == "result" and w.check(outcome[1]), (w.name, outcome)
+            refused = outcome[0] == "error" and w.refusal is not None and w.refusal(outcome[1])
+            assert w.check is not None and (refused or outcome[0] == "result" and w.check(outcome[1])), \
+                (w.name, outcome)
             assert not w.future.cancelled()
             counts["finished"] += 1
     return counts
@@ -173,6 +196,37 @@ async def test_cancellation_storms(net):
 
 
 @pytest.mark.asyncio
+async def test_cancellation_storms_over_submissions(net):
+    """Submissions among the queries: cancelled while listing coins, waiting for the lock, during
+    the execution or the checkpoint wait. Every key copy is wiped, whatever the point."""
+    clients = [await VelnClient(net.node_url) for _ in range(CLIENTS)]
+    seeds = [bytes([90 + i]) * 32 for i in range(CLIENTS)]
+    for seed in seeds:
+        faucet(net, Account(seed))
+    signers = {id(c): veln_sdk.Keypair.from_secret_key(seed) for c, seed in zip(clients, seeds)}
+    node = Node(net.ports["node"])
+    net.validator = system_state(node).validators.validators[0].veln_address
+    node.channel.close()
+    transactions = _transaction_calls(net, signers)
+    with LoopErrors() as errors:
+        watches = await _storm(net, clients, 31, per_client=300, transactions=transactions)
+        counts = _check(watches)
+        submitted = [w for w in watches if w.refusal is not None]
+        assert counts["cancelled"] > 500 and counts["finished"] > 100, counts
+        assert sum(1 for w in submitted if w.cancel_took) > 100 and sum(1 for w in submitted if not w.cancel_took) > 20
+        del watches, submitted
+        assert await asyncio.wait_for(asyncio.gather(*(c.get_chain_identifier() for c in clients)), 30) == \
+            ["localnet"] * CLIENTS
+        # A cancelled submission wipes its copy as its task unwinds, a moment after the future ends.
+        assert await settles(live_operation_keys, 0) == 0
+        # And a submission after the storm goes through on each client.
+        assert await asyncio.wait_for(asyncio.gather(*(transactions[0][1](c) for c in clients)), 30) == \
+            [None] * CLIENTS
+    assert errors.seen == []
+    assert live_operation_keys() == 0
+
+
+@pytest.mark.asyncio
 async def test_cancelled_constructions_deliver_nothing(net):
     with LoopErrors() as errors:
         watches = await _storm(net, [], 7, per_client=0, constructions=300)
@@ -181,8 +235,10 @@ async def test_cancelled_constructions_deliver_nothing(net):
     assert counts["cancelled"] > 100 and counts["finished"] > 20, counts
 
 
-@pytest.mark.xfail(strict=True, reason="a construction cancelled around its side-service connect can leave "
-                                       "that connection open")
+# Not strict: the connection is left open intermittently (about one per several hundred cancelled
+# constructions, seen in one run of three), so this passes about as often as it fails.
+@pytest.mark.xfail(strict=False, reason="a construction cancelled around its side-service connect can leave "
+                                        "that connection open")
 @pytest.mark.asyncio
 async def test_cancelled_constructions_close_their_connections(net):
     ports = net.ports["scoring"], net.ports["admin"]

@@ -87,7 +87,8 @@ boost::asio::awaitable<Status<TransportError>> WaitUntilReady(
       co_return Err(TransportError{TransportError::Kind::kTransport, "connect timed out"});
     }
     const Clock::time_point until = deadline ? std::min(*deadline, now + kWatchSlice) : now + kWatchSlice;
-    if (co_await WaitForChange(*channel, state, until) == WatchOutcome::kCancelled) {
+    const WatchOutcome outcome = co_await WaitForChange(*channel, state, until);
+    if (outcome == WatchOutcome::kCancelled) {
       co_return Err(TransportError{TransportError::Kind::kCancelled, "connect cancelled"});
     }
   }
