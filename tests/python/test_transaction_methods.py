@@ -531,6 +531,13 @@ async def test_commit_model_reads_the_minimum_stake_only_when_none_is_given(net,
             assert str(raised.value).startswith("Data error: No available gas coin for address " + NOBODY.hex)
             assert [c.method for c in proxy.calls][:reads] == ["GetEpoch"] * reads
             assert len(proxy.named("GetEpoch")) == reads
+        # A failed architecture-version read ends the call: the system state is not read after it.
+        proxy.clear()
+        net.set_faults(errors={"GetEpoch": {"code": "UNAVAILABLE", "message": "epochs are resting"}})
+        with pytest.raises(RuntimeError) as raised:
+            await client.commit_model(OWNER.key, "https://w.example", WEIGHTS, b58(KEY_1), EMBEDDING_1, 1)
+        assert str(raised.value).startswith('status: Unavailable, message: "epochs are resting"')
+        assert [c.method for c in proxy.calls] == ["GetEpoch"]
     finally:
         proxy.close()
 
