@@ -61,10 +61,11 @@ Result<ManifestInput, PyError> extract_manifest(PyObject* object) {
   VELN_TRY(const std::string_view url_text, Extractor<std::string_view>::Convert(url.get()));
   manifest.url = std::string(url_text);
 
+  // The key never fails the manifest: anything but a text with a UTF-8 form is no key.
   VELN_TRY(const std::optional<Ref> key, OptionalField(object, "decryption_key"));
   if (key && PyUnicode_Check(key->get())) {
-    VELN_TRY(const std::string_view key_text, Extractor<std::string_view>::Convert(key->get()));
-    manifest.decryption_key = std::string(key_text);
+    auto key_text = Extractor<std::string_view>::Convert(key->get());
+    if (key_text.ok()) manifest.decryption_key = std::string(key_text.value());
   }
 
   VELN_TRY(const std::optional<Ref> weights, OptionalField(object, "encrypted_weights"));

@@ -15,10 +15,10 @@
 
 namespace veln::py {
 
-// One model: `url` (str, required); `decryption_key` when it is a str (absent otherwise, never an
-// error); then either `encrypted_weights` that convert to bytes (their checksum and length), or
-// `checksum` (str) and `size` (non-negative int). A missing required field is ValueError
-// "missing '{name}'"; a field of the wrong type the conversion's error.
+// One model: `url` (str, required); `decryption_key` when it is a str that has a UTF-8 form
+// (absent otherwise, never an error); then either `encrypted_weights` that convert to bytes (their
+// checksum and length), or `checksum` (str) and `size` (non-negative int). A missing required
+// field is ValueError "missing '{name}'"; a field of the wrong type the conversion's error.
 Result<sdk::scoring::ManifestInput, PyError> extract_manifest(PyObject* object);
 
 // The arguments bound to "score($self, data_url, models, target_embedding, data=None,

@@ -16,6 +16,7 @@ class Call:
         self.started = time.monotonic()
         self.ended = None
         self.cancelled = False
+        self.request = None  # the request message's bytes, as the client sent them
 
 
 class NodeProxy:
@@ -51,6 +52,7 @@ class NodeProxy:
 
     def _forward(self, path, request, context):
         call = Call(path.rsplit("/", 1)[-1])
+        call.request = request
         context.add_callback(lambda: setattr(call, "cancelled", call.ended is None))
         with self._lock:
             self.calls.append(call)

@@ -8,6 +8,7 @@ import types
 from pathlib import Path
 
 import pytest
+from nacl.signing import VerifyKey
 
 import veln_sdk
 
@@ -216,3 +217,23 @@ def test_text_is_refused_at_the_call(net, method):
         with pytest.raises(TypeError):
             getattr(client, method)("00")
     asyncio.run(main())
+
+
+@pytest.mark.asyncio
+async def test_the_requests_carry_the_data_the_signatures_and_the_read_masks(net, node, proxy, keypair):
+    client = await VelnClient(proxy.url)
+    data = transfer_bytes(node, 3)
+    await client.simulate_transaction(data)
+    await client.execute_transaction(keypair.sign(data))
+    simulated, executed = (call.request for call in proxy.calls)
+    request = pb.SimulateTransactionRequest.FromString(simulated)
+    assert list(request.read_mask.paths) == ["transaction.effects", "transaction.balance_changes",
+                                             "transaction.objects"]
+    assert request.transaction.digest == digest_of(data) and not request.HasField("unspecified_3")
+    request = pb.ExecuteTransactionRequest.FromString(executed)
+    assert list(request.read_mask.paths) == ["effects", "balance_changes", "objects"]
+    assert request.transaction.digest == digest_of(data) and request.transaction.sender == SENDER.hex
+    [signature] = request.signatures
+    assert signature.scheme == 0 and signature.simple.scheme == 0
+    # The one signature is the signer's, over the intent message (the intent itself is not sent).
+    VerifyKey(signature.simple.public_key).verify(blake(b"\x00\x00\x01", data), signature.simple.signature)

@@ -177,6 +177,8 @@ async def test_every_manifest_form_as_the_service_receives_it(scoring):
         NS(url="https://e/w", encrypted_weights="not bytes", checksum="sum-e", size=1, decryption_key=None),
         {"url": "https://f/w", "encrypted_weights": [1, 2, 3], "decryption_key": 7},
         NS(url="https://g/w", encrypted_weights=bytearray(b"xy"), decryption_key="key-g"),
+        # A key text that has no UTF-8 form is no key, like one that is not a str.
+        NS(url="https://h/w", checksum="sum-h", size=2, decryption_key="\ud800"),
     ]
     request = await scored_request(scoring, "d", models, (1, 2.5), data_checksum="c", data_size=1, seed=2**64 - 1)
     assert request[3] == [
@@ -187,6 +189,7 @@ async def test_every_manifest_form_as_the_service_receives_it(scoring):
         ("https://e/w", "sum-e", 1, None),
         ("https://f/w", b58(blake(bytes([1, 2, 3]))), 3, None),
         ("https://g/w", b58(blake(b"xy")), 2, "key-g"),
+        ("https://h/w", "sum-h", 2, None),
     ]
     assert request[4] == [1.0, 2.5] and request[5] == 2**64 - 1
 
