@@ -1,10 +1,12 @@
 #include "python/converters/sequence.h"
 
+#include "python/converters/nearest_float.h"
+
 namespace veln::py {
 
 Result<float, PyError> Extractor<float>::Convert(PyObject* object) {
   VELN_TRY(const double value, Extractor<double>::Convert(object));
-  return static_cast<float>(value);
+  return NearestFloat(value);
 }
 
 Result<std::string, PyError> Extractor<std::string>::Convert(PyObject* object) {

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "python/converters/base58_32.h"
 #include "python/converters/embedding.h"
 #include "python/converters/manifest.h"
+#include "python/converters/nearest_float.h"
 #include "types/bcs/encode.h"
 
 namespace veln::py {
@@ -154,6 +156,33 @@ TEST(ParseEmbeddingVec, EmptyIsRefused) {
   auto tensor = parse_embedding_vec({});
   ASSERT_FALSE(tensor.ok());
   EXPECT_EQ(tensor.error().message(), "Embedding cannot be empty");
+}
+
+// Beyond the largest float the result follows IEEE nearest rounding: up to half a unit in the last
+// place above it (2^103) the largest float, from there on an infinity, with the value's sign.
+TEST(NearestFloat, RoundsToNearestAlsoBeyondTheLargestFloat) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr double kMaxAsDouble = kMax;
+  struct Case {
+    double value;
+    float nearest;
+  };
+  const Case cases[] = {
+      {0.1, 0.1f},
+      {-2.5, -2.5f},
+      {1e-50, 0.0f},
+      {kMaxAsDouble, kMax},
+      {kMaxAsDouble + 0x1p102, kMax},
+      {-(kMaxAsDouble + 0x1p102), -kMax},
+      {kMaxAsDouble + 0x1p103, kInf},  // the tie goes to the even neighbour, infinity
+      {-(kMaxAsDouble + 0x1p103), -kInf},
+      {1e300, kInf},
+      {-1e300, -kInf},
+      {std::numeric_limits<double>::infinity(), kInf},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NearestFloat(c.value), c.nearest) << c.value;
+  EXPECT_TRUE(std::isnan(NearestFloat(std::numeric_limits<double>::quiet_NaN())));
 }
 
 }  // namespace
