@@ -5,7 +5,7 @@
 #include "common/result.h"
 #include "rpc/proto/veln/checkpoint.h"
 #include "rpc/proto/veln/object.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 #include "types/checkpoints/certified_checkpoint.h"
 #include "types/object/object.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "rpc/api/local_status.h"
-#include "rpc/utils/field_mask_util.h"
+#include "rpc/utils/fields/field_mask_util.h"
 #include "runtime/race.h"
 
 namespace veln::rpc::api::rpc_client::transaction_execution {

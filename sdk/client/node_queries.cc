@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "rpc/api/local_status.h"
-#include "rpc/utils/field_mask_util.h"
-#include "rpc/utils/system_state_conversion.h"
+#include "rpc/utils/fields/field_mask_util.h"
+#include "rpc/utils/into_domain/system_state_conversion.h"
 #include "sdk/client/veln_client.h"
 
 namespace veln::sdk {

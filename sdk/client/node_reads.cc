@@ -5,7 +5,7 @@
 
 #include "rpc/api/local_status.h"
 #include "rpc/proto/veln/request.h"
-#include "rpc/utils/field_mask_util.h"
+#include "rpc/utils/fields/field_mask_util.h"
 
 namespace veln::sdk {
 namespace {

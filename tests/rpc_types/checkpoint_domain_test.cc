@@ -12,9 +12,9 @@
 #include "common/encoding/base64.h"
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/validator.h"
-#include "rpc/utils/conversions/checkpoint_summary.h"
-#include "rpc/utils/conversions/committee.h"
-#include "rpc/utils/conversions/quorum_signature.h"
+#include "rpc/utils/into_domain/checkpoint_summary.h"
+#include "rpc/utils/into_domain/committee.h"
+#include "rpc/utils/into_domain/quorum_signature.h"
 #include "tests/rpc_types/checkpoint_fixtures.h"
 #include "types/form/write.h"
 
@@ -45,14 +45,14 @@ Result<domain::CheckpointSummary, utils::SdkTypeConversionError> SummaryRecord(
     const pv::CheckpointSummary& message) {
   auto value = CheckpointSummary::try_from(message);
   if (!value.ok()) ADD_FAILURE() << value.error().to_string();
-  return utils::ToCheckpointSummary(std::move(*value));
+  return utils::try_from(std::move(*value));
 }
 
 Result<domain::Committee, utils::CommitteeConversionError> CommitteeRecord(
     const pv::ValidatorCommittee& message) {
   auto value = ValidatorCommittee::try_from(message);
   if (!value.ok()) ADD_FAILURE() << value.error().to_string();
-  return utils::ToCommittee(std::move(*value));
+  return utils::try_from(std::move(*value));
 }
 
 // The authority that Member(seed, weight) describes.
@@ -294,7 +294,7 @@ TEST(CheckpointSummaryRecord, EndOfEpochFailureReachesTheSummaryAsItsText) {
 TEST(QuorumSignatureRecord, ValidSignatureAndItsSigners) {
   auto value = ValidatorAggregatedSignature::try_from(Signature());
   ASSERT_TRUE(value.ok());
-  auto info = utils::ToAuthorityQuorumSignInfo(std::move(*value));
+  auto info = utils::try_from(std::move(*value));
   ASSERT_TRUE(info.ok()) << info.error().message();
 
   domain::AuthorityQuorumSignInfo expected;
@@ -315,7 +315,7 @@ TEST(QuorumSignatureRecord, EmptyBitmapGivesNoSigners) {
   message.bitmap.clear();
   auto value = ValidatorAggregatedSignature::try_from(message);
   ASSERT_TRUE(value.ok());
-  auto info = utils::ToAuthorityQuorumSignInfo(std::move(*value));
+  auto info = utils::try_from(std::move(*value));
   ASSERT_TRUE(info.ok()) << info.error().message();
   EXPECT_TRUE(info->signers_map.isEmpty());
 }
@@ -330,7 +330,7 @@ TEST(QuorumSignatureRecord, BytesThatAreNoSignaturePointFail) {
     message.signature = bytes;
     auto value = ValidatorAggregatedSignature::try_from(message);
     ASSERT_TRUE(value.ok());
-    auto info = utils::ToAuthorityQuorumSignInfo(std::move(*value));
+    auto info = utils::try_from(std::move(*value));
     ASSERT_FALSE(info.ok()) << Base64Encode(bytes);
     EXPECT_EQ(info.error(), utils::SdkTypeConversionError(kInvalidValue));
   }

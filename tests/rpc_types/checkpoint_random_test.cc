@@ -13,9 +13,9 @@
 #include "rpc/proto/codec.h"
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/validator.h"
-#include "rpc/utils/conversions/checkpoint_summary.h"
-#include "rpc/utils/conversions/committee.h"
-#include "rpc/utils/conversions/quorum_signature.h"
+#include "rpc/utils/into_domain/checkpoint_summary.h"
+#include "rpc/utils/into_domain/committee.h"
+#include "rpc/utils/into_domain/quorum_signature.h"
 #include "tests/rpc_types/checkpoint_fixtures.h"
 
 namespace veln::rpc {
@@ -208,7 +208,7 @@ struct Outcomes {
 void ConvertSummary(const pv::CheckpointSummary& message, Outcomes& outcomes) {
   auto summary = value::CheckpointSummary::try_from(message);
   if (!outcomes.Note(summary)) return;
-  auto record = utils::ToCheckpointSummary(std::move(*summary));
+  auto record = utils::try_from(std::move(*summary));
   if (outcomes.Note(record) && record->end_of_epoch_data) {
     unsigned __int128 total = 0;
     for (const auto& [key, power] :
@@ -226,10 +226,10 @@ void ConvertParts(const pv::CheckpointSummary& message, Outcomes& outcomes) {
   }
   if (!message.end_of_epoch_data) return;
   auto end = value::EndOfEpochData::try_from(*message.end_of_epoch_data);
-  if (outcomes.Note(end)) outcomes.Note(utils::ToEndOfEpochData(std::move(*end)));
+  if (outcomes.Note(end)) outcomes.Note(utils::try_from(std::move(*end)));
   if (const auto& committee = message.end_of_epoch_data->next_epoch_validator_committee) {
     auto converted = value::ValidatorCommittee::try_from(*committee);
-    if (outcomes.Note(converted)) outcomes.Note(utils::ToCommittee(std::move(*converted)));
+    if (outcomes.Note(converted)) outcomes.Note(utils::try_from(std::move(*converted)));
     for (const auto& member : committee->members) {
       outcomes.Note(value::ValidatorCommitteeMember::try_from(member));
       if (member.network_metadata) {
@@ -242,7 +242,7 @@ void ConvertParts(const pv::CheckpointSummary& message, Outcomes& outcomes) {
 void ConvertSignature(const pv::ValidatorAggregatedSignature& message, Outcomes& outcomes) {
   auto signature = ValidatorAggregatedSignature::try_from(message);
   if (outcomes.Note(signature))
-    outcomes.Note(utils::ToAuthorityQuorumSignInfo(std::move(*signature)));
+    outcomes.Note(utils::try_from(std::move(*signature)));
 }
 
 TEST(RandomCheckpointMessages, ChangedFieldsEndInARecordOrAnError) {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <variant>
 
-#include "rpc/utils/conversions/balance_change.h"
-#include "rpc/utils/conversions/execution_failure.h"
-#include "rpc/utils/conversions/object_set.h"
-#include "rpc/utils/conversions/transaction_effects.h"
+#include "rpc/utils/into_domain/balance_change.h"
+#include "rpc/utils/into_domain/execution_failure.h"
+#include "rpc/utils/into_domain/object_set.h"
+#include "rpc/utils/into_domain/transaction_effects.h"
 #include "tests/rpc_types/fixtures.h"
 #include "types/debug/write.h"
 #include "types/form/write.h"
@@ -40,7 +40,7 @@ TEST(ExecutionFailureConversion, KindsKeepTheirNamesAndThreePositionsMove) {
   const auto kinds = EveryKind(std::make_index_sequence<ExecutionError::kKindCount>());
   for (std::size_t index = 0; index < kinds.size(); ++index) {
     const std::size_t expected = index == 36 ? 37 : index == 37 ? 38 : index == 38 ? 36 : index;
-    ExecutionFailureStatus status = ToExecutionFailureStatus(kinds[index]);
+    ExecutionFailureStatus status = from(kinds[index]);
     EXPECT_EQ(status.index(), expected) << index;
     if (index != 49) {
       EXPECT_EQ(KindName(status), KindName(kinds[index])) << index;
@@ -78,11 +78,11 @@ TEST(ExecutionFailureConversion, DataIsFilledInAsTheDomainNeedsIt) {
        "'shape': [1]}, 'threshold': {'dtype': 0, 'bytes': [0, 0, 128, 62], 'shape': [1]}}}"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ToText(ToExecutionFailureStatus(c.error)), c.python) << c.name;
+    EXPECT_EQ(ToText(from(c.error)), c.python) << c.name;
   }
-  EXPECT_EQ(veln::types::debug::ToString(ToExecutionFailureStatus(kind::Other{"Other error"})),
+  EXPECT_EQ(veln::types::debug::ToString(from(kind::Other{"Other error"})),
             "VelnError(GenericAuthorityError { error: \"Other error\" })");
-  const auto scores = ToExecutionFailureStatus(kind::DistanceExceedsThreshold{0.5f, 0.25f});
+  const auto scores = from(kind::DistanceExceedsThreshold{0.5f, 0.25f});
   const auto* distance = scores.get_if<veln::types::execution_failure::DistanceExceedsThreshold>();
   ASSERT_NE(distance, nullptr);
   EXPECT_EQ(*distance->first.as_scalar(), 0.5f);
@@ -103,7 +103,7 @@ TEST(EffectsConversion, MessageToValueToDomainKeepsEveryField) {
   const std::string two = std::string(63, '0') + "2";
   const std::string zero_digest(32, '1');
   EXPECT_EQ(
-      ToText(ToTransactionEffects(std::move(*value))),
+      ToText(from(std::move(*value))),
       "{'V1': {'status': {'Failure': {'error': 'InsufficientEmissionBalance'}}, "
       "'executed_epoch': 5, "
       "'transaction_fee': {'base_fee': 1, 'operation_fee': 2, 'value_fee': 3, 'total_fee': 6}, "
@@ -126,7 +126,7 @@ TEST(EffectsConversion, UnchangedKindsKeepTheirPositions) {
   for (std::size_t i = 0; i < std::size(kinds); ++i) {
     fx::TransactionEffects value{.status = types::execution_status::Success{}};
     value.unchanged_shared_objects.push_back({{}, kinds[i]});
-    auto domain = ToTransactionEffects(std::move(value));
+    auto domain = from(std::move(value));
     const auto& v1 = std::get<0>(domain.value).value;
     EXPECT_EQ(v1.unchanged_shared_objects[0].second.index(), i);
   }
@@ -135,7 +135,7 @@ TEST(EffectsConversion, UnchangedKindsKeepTheirPositions) {
 TEST(ObjectSetConversion, ObjectsGetTheirIdBackInFrontOfTheContents) {
   pb::ObjectSet message{.objects = {CompleteObject()}};
   message.objects[0].owner = pb::Owner{.kind = 3};
-  auto set = ToObjectSet(message);
+  auto set = try_from(message);
   ASSERT_TRUE(set.ok()) << set.error().to_string();
   ASSERT_EQ(set->size(), 1u);
   const std::string id = "0x" + std::string(64, '1');
@@ -156,7 +156,7 @@ TEST(ObjectSetConversion, EmptyContentsAndOwnerKinds) {
   message.objects[1].version = 8;
   message.objects[1].owner = pb::Owner{.kind = 2, .version = 4};
   message.objects[2].version = 9;
-  auto set = ToObjectSet(message);
+  auto set = try_from(message);
   ASSERT_TRUE(set.ok()) << set.error().to_string();
   const auto id = *veln::types::ObjectID::from_str("0x" + std::string(64, '1'));
   const auto* empty = set->get(id, veln::types::Version{7});
@@ -174,17 +174,17 @@ TEST(ObjectSetConversion, EmptyContentsAndOwnerKinds) {
 TEST(ObjectSetConversion, SameIdAndVersionKeepsTheLaterObject) {
   pb::ObjectSet message{.objects = {CompleteObject(), CompleteObject()}};
   message.objects[1].object_type = "Target";
-  auto set = ToObjectSet(message);
+  auto set = try_from(message);
   ASSERT_TRUE(set.ok());
   ASSERT_EQ(set->size(), 1u);
   EXPECT_EQ(set->begin()->second->data.object_type().name(), "Target");
-  EXPECT_TRUE(ToObjectSet(pb::ObjectSet{})->empty());
+  EXPECT_TRUE(try_from(pb::ObjectSet{})->empty());
 }
 
 TEST(ObjectSetConversion, AFailingObjectFailsTheSetAsInvalidObject) {
   pb::ObjectSet message{.objects = {CompleteObject(), CompleteObject()}};
   message.objects[1].version.reset();
-  auto set = ToObjectSet(message);
+  auto set = try_from(message);
   ASSERT_FALSE(set.ok());
   EXPECT_EQ(set.error().to_string(), Invalid("object", Missing("version")));
   ASSERT_TRUE(set.error().source().has_value());
@@ -209,11 +209,12 @@ TEST(BalanceChangeConversion, AddressAndSigned128BitAmount) {
       {"-170141183460469231731687303715884105728", "-170141183460469231731687303715884105728"},
   };
   for (const Case& c : cases) {
-    auto change = ToBalanceChange({.address = address, .amount = c.amount});
+    auto change = try_from(pb::BalanceChange{.address = address, .amount = c.amount});
     ASSERT_TRUE(change.ok()) << c.amount << ": " << change.error().to_string();
     EXPECT_EQ(ToText(*change), "{'address': '" + hex + "', 'amount': " + c.python + "}");
   }
-  EXPECT_EQ(veln::types::debug::ToString(*ToBalanceChange({.address = address, .amount = "-5"})),
+  const auto negative = try_from(pb::BalanceChange{.address = address, .amount = "-5"});
+  EXPECT_EQ(veln::types::debug::ToString(*negative),
             "BalanceChange { address: " + hex + ", amount: -5 }");
 }
 
@@ -254,7 +255,7 @@ TEST(BalanceChangeConversion, FailuresNameTheField) {
        Invalid("amount", "number too large to fit in target type")},
   };
   for (const Case& c : cases) {
-    auto change = ToBalanceChange(c.message);
+    auto change = try_from(c.message);
     ASSERT_FALSE(change.ok()) << c.name;
     EXPECT_EQ(change.error().to_string(), c.error) << c.name;
   }

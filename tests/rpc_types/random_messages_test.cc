@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "rpc/proto/codec.h"
-#include "rpc/utils/conversions/balance_change.h"
-#include "rpc/utils/conversions/execution_failure.h"
-#include "rpc/utils/conversions/object_set.h"
-#include "rpc/utils/conversions/transaction_effects.h"
+#include "rpc/utils/into_domain/balance_change.h"
+#include "rpc/utils/into_domain/execution_failure.h"
+#include "rpc/utils/into_domain/object_set.h"
+#include "rpc/utils/into_domain/transaction_effects.h"
 #include "tests/proto/random_message.h"
 #include "tests/rpc_types/fixtures.h"
 #include "types/debug/write.h"
@@ -163,7 +163,7 @@ struct Tally {
 void ConvertObject(const pb::Object& message, Tally& tally) {
   auto value = types::object::Object::try_from(message);
   tally.Count(Check(value));
-  auto set = ToObjectSet(pb::ObjectSet{.objects = {message, message}});
+  auto set = try_from(pb::ObjectSet{.objects = {message, message}});
   if (Check(set)) {
     for (const auto& [key, object] : *set) {
       EXPECT_FALSE(veln::types::form::ToText(object).empty());
@@ -176,7 +176,7 @@ void ConvertEffects(const pb::TransactionEffects& message, Tally& tally) {
   auto value = types::effects::TransactionEffects::try_from(message);
   tally.Count(Check(value));
   if (value.ok()) {
-    auto domain = ToTransactionEffects(std::move(*value));
+    auto domain = from(std::move(*value));
     EXPECT_FALSE(veln::types::form::ToText(domain).empty());
     const auto& status = std::get<0>(domain.value).value.status;
     EXPECT_FALSE(veln::types::debug::ToString(status).empty());
@@ -191,14 +191,14 @@ void ConvertEffects(const pb::TransactionEffects& message, Tally& tally) {
     auto status = types::execution_status::ExecutionStatus::try_from(*message.status);
     tally.Count(Check(status));
     if (status.ok()) {
-      EXPECT_FALSE(veln::types::form::ToText(ToExecutionStatus(std::move(*status))).empty());
+      EXPECT_FALSE(veln::types::form::ToText(from(std::move(*status))).empty());
     }
   }
   if (message.fee) tally.Count(Check(types::fee::TransactionFee::try_from(*message.fee)));
 }
 
 void ConvertBalanceChange(const pb::BalanceChange& message, Tally& tally) {
-  auto change = ToBalanceChange(message);
+  auto change = try_from(message);
   tally.Count(Check(change));
   if (change.ok()) {
     EXPECT_FALSE(veln::types::form::ToText(*change).empty());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "rpc/utils/conversion_error.h"
-#include "rpc/utils/error_reason.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/conversion_error.h"
+#include "rpc/utils/errors/error_reason.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::utils {
 namespace {

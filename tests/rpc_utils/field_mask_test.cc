@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "rpc/utils/field_mask_tree.h"
-#include "rpc/utils/field_mask_util.h"
-#include "rpc/utils/proto_field_info.h"
+#include "rpc/utils/fields/field_mask_tree.h"
+#include "rpc/utils/fields/field_mask_util.h"
+#include "rpc/utils/fields/proto_field_info.h"
 
 namespace veln::rpc::utils {
 namespace {

@@ -1,0 +1,21 @@
+// The domain failure kind of a node's execution error. Every one of the 50 value-type kinds has a
+// domain kind of the same name, so this conversion cannot fail.
+#pragma once
+
+#include "rpc/types/execution_status.h"
+#include "types/effects/execution_failure_status.h"
+#include "types/effects/execution_status.h"
+
+namespace veln::rpc::utils {
+
+// The kinds keep their names, not their positions: value-type kinds 36, 37 and 38 become domain
+// kinds 37, 38 and 36. The data the message could not carry is filled in as the domain needs it
+// (an InvalidOwnership's owners are the object ID's bytes, an InvalidObjectType's types are Coin),
+// scores become one-value tensors, and Other's text becomes a generic authority error.
+veln::types::ExecutionFailureStatus from(
+    types::execution_status::ExecutionError error);
+
+// Success stays Success; a failure carries its converted kind.
+veln::types::ExecutionStatus from(types::execution_status::ExecutionStatus status);
+
+}  // namespace veln::rpc::utils
