@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace veln::keys {
 
@@ -22,5 +23,21 @@ struct KeyDeriveError {
 
 KeyDeriveError SignatureKeyGenError(std::string text);
 KeyDeriveError UnsupportedFeatureError(std::string text);
+
+// KeyCreationError: why a new key or the key of a phrase could not be made. Its message() is the
+// text the key pair reports: "Invalid word length", "Invalid mnemonic: " with the phrase error's
+// debug text, or "Failed to generate keypair: " / "Key derivation failed: " with the derivation
+// error's debug text.
+class KeyCreationError {
+ public:
+  explicit KeyCreationError(std::string text) : text_(std::move(text)) {}
+
+  const std::string& message() const { return text_; }
+
+  bool operator==(const KeyCreationError&) const = default;
+
+ private:
+  std::string text_;
+};
 
 }  // namespace veln::keys

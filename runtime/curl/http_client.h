@@ -22,6 +22,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -42,16 +43,31 @@ struct HttpClientSettings {
   std::string trusted_roots_pem;
 };
 
+// Why an exchange gave no usable answer: curl's text for the transfer (refused connection, TLS
+// failure, time-out, a refused URL, a stop) or the client's own (a libcurl without HTTP/2 or zstd,
+// a server that did not answer over HTTP/2).
+class HttpError {
+ public:
+  explicit HttpError(std::string text) : text_(std::move(text)) {}
+
+  const std::string& message() const { return text_; }
+
+  bool operator==(const HttpError&) const = default;
+
+ private:
+  std::string text_;
+};
+
 struct HttpResponse {
   std::uint16_t status = 0;
   // The whole (decoded) body, or why it could not be read after the status had arrived.
-  Result<std::vector<std::uint8_t>, std::string> body = std::vector<std::uint8_t>{};
+  Result<std::vector<std::uint8_t>, HttpError> body = std::vector<std::uint8_t>{};
 };
 
 class HttpClient {
  public:
   // Fails, with curl's or its own text, when libcurl cannot start or lacks HTTP/2 or zstd.
-  static Result<std::unique_ptr<HttpClient>, std::string> Create(HttpClientSettings settings);
+  static Result<std::unique_ptr<HttpClient>, HttpError> Create(HttpClientSettings settings);
 
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
@@ -61,9 +77,9 @@ class HttpClient {
   // absent) covers connecting, sending and receiving the whole body. A stop request aborts the
   // transfer within about a second. The error is curl's text when no response arrived (refused
   // connection, TLS failure, time-out, a refused URL, a stop).
-  Result<HttpResponse, std::string> Get(const url::Url& url,
-                                        std::optional<std::chrono::milliseconds> timeout,
-                                        std::stop_token stop = {}) const;
+  Result<HttpResponse, HttpError> Get(const url::Url& url,
+                                      std::optional<std::chrono::milliseconds> timeout,
+                                      std::stop_token stop = {}) const;
 
  private:
   explicit HttpClient(HttpClientSettings settings);

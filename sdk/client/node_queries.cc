@@ -84,7 +84,8 @@ runtime::Task<Result<types::SystemState, CallStatus>> VelnClient::get_latest_sys
   auto state = rpc::utils::try_from(*epoch->system_state);
   if (!state.ok()) {
     co_return Err(Status(Code::kInternal,
-                         "system_state could not be converted to domain type: " + state.error()));
+                         "system_state could not be converted to domain type: " +
+                             state.error().message()));
   }
   co_return std::move(state).value();
 }

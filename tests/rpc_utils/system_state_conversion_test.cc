@@ -32,13 +32,13 @@ using testing::Hex64;
 // The outcome of converting a state: its Python form, or the error text prefixed with "error: ".
 std::string Outcome(const pv::SystemState& message) {
   auto state = try_from(message);
-  if (!state.ok()) return "error: " + state.error();
+  if (!state.ok()) return "error: " + state.error().message();
   return types::form::ToText(*state);
 }
 
 std::string ErrorOf(const pv::SystemState& message) {
   auto state = try_from(message);
-  return state.ok() ? "converted" : state.error();
+  return state.ok() ? "converted" : state.error().message();
 }
 
 // ---- The expected Python form of FullState(), written from the record layout ----
@@ -619,7 +619,7 @@ TEST(SystemStateConversion, FirstFailureInCheckOrderWins) {
 
 types::SystemStateV1 Converted(const pv::SystemState& message) {
   auto state = try_from(message);
-  EXPECT_TRUE(state.ok()) << state.error();
+  EXPECT_TRUE(state.ok()) << state.error().message();
   return std::get<0>(state->value).value;
 }
 

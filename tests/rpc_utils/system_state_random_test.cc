@@ -291,8 +291,8 @@ bool KnownErrorShape(const std::string& text) {
 std::string Outcome(const pv::SystemState& message) {
   auto state = try_from(message);
   if (!state.ok()) {
-    EXPECT_TRUE(KnownErrorShape(state.error())) << state.error();
-    return "error: " + state.error();
+    EXPECT_TRUE(KnownErrorShape(state.error().message())) << state.error().message();
+    return "error: " + state.error().message();
   }
   return types::form::ToText(*state);
 }

@@ -33,9 +33,23 @@
 
 namespace veln::rpc::utils {
 
-// The result of a system-state conversion: the record, or the text of the first failure.
+// Why a system-state message did not convert: the text of the first failure.
+class SystemStateError {
+ public:
+  explicit SystemStateError(std::string text) : text_(std::move(text)) {}
+
+  // "Missing {field}", "Invalid {name}: {reason}" or a fixed text.
+  const std::string& message() const { return text_; }
+
+  bool operator==(const SystemStateError&) const = default;
+
+ private:
+  std::string text_;
+};
+
+// The result of a system-state conversion: the record, or the first failure.
 template <class T>
-using StateResult = Result<T, std::string>;
+using StateResult = Result<T, SystemStateError>;
 
 // "Missing {field}".
 std::string Missing(std::string_view field);
