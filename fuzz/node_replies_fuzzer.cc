@@ -10,11 +10,10 @@
 #include "rpc/proto/veln/response.h"
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/effects.h"
-#include "rpc/utils/into_domain/balance_change.h"
-#include "rpc/utils/into_domain/committee.h"
-#include "rpc/utils/into_domain/object_set.h"
-#include "rpc/utils/into_domain/transaction_effects.h"
-#include "rpc/utils/into_domain/system_state_conversion.h"
+#include "rpc/utils/into_domain/checkpoint.h"
+#include "rpc/utils/into_domain/effects.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
+#include "rpc/utils/into_domain/system_state.h"
 
 namespace {
 

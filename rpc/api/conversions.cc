@@ -4,9 +4,8 @@
 
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/validator.h"
-#include "rpc/utils/into_domain/checkpoint_summary.h"
-#include "rpc/utils/into_domain/object_set.h"
-#include "rpc/utils/into_domain/quorum_signature.h"
+#include "rpc/utils/into_domain/checkpoint.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
 
 namespace veln::rpc::api::client {
 

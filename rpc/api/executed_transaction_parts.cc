@@ -1,11 +1,10 @@
-#include "rpc/api/executed_transaction_parts.h"
+#include "rpc/api/conversions.h"
 
 #include <utility>
 
 #include "rpc/types/effects.h"
-#include "rpc/utils/into_domain/balance_change.h"
-#include "rpc/utils/into_domain/object_set.h"
-#include "rpc/utils/into_domain/transaction_effects.h"
+#include "rpc/utils/into_domain/effects.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
 
 namespace veln::rpc::api {
 

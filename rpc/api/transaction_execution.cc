@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/utils/fields/field_mask_util.h"
 #include "runtime/race.h"
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/utils/fields/field_mask_util.h"
-#include "rpc/utils/into_domain/system_state_conversion.h"
+#include "rpc/utils/into_domain/system_state.h"
 #include "sdk/client/veln_client.h"
 
 namespace veln::sdk {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/proto/veln/request.h"
 #include "rpc/utils/fields/field_mask_util.h"
 

@@ -4,13 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "rpc/api/execute_transaction_result.h"
-#include "rpc/api/local_status.h"
+#include "rpc/api/conversions.h"
+#include "rpc/api/error.h"
 #include "rpc/transport/status_text.h"
 #include "rpc/api/transaction_execution.h"
 #include "rpc/utils/fields/field_mask_util.h"
-#include "rpc/utils/into_messages/transaction_merge.h"
-#include "rpc/utils/into_messages/user_signature_merge.h"
+#include "rpc/utils/into_messages/merge.h"
 #include "runtime/log.h"
 #include "sdk/client/veln_client.h"
 #include "types/debug/write.h"

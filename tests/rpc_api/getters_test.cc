@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "rpc/api/client.h"
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "tests/rpc_api/scripted_node.h"
 
 namespace veln::tests {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "rpc/api/client.h"
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/proto/debug_text.h"
 #include "runtime/log.h"
 #include "tests/rpc_api/scripted_node.h"

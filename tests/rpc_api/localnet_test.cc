@@ -13,7 +13,6 @@
 
 #include "rpc/api/client.h"
 #include "rpc/api/error.h"
-#include "rpc/api/local_status.h"
 #include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/run.h"
 #include "tests/support/localnet_call.h"

@@ -12,9 +12,7 @@
 #include "common/encoding/base64.h"
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/validator.h"
-#include "rpc/utils/into_domain/checkpoint_summary.h"
-#include "rpc/utils/into_domain/committee.h"
-#include "rpc/utils/into_domain/quorum_signature.h"
+#include "rpc/utils/into_domain/checkpoint.h"
 #include "tests/rpc_types/checkpoint_fixtures.h"
 #include "types/form/write.h"
 

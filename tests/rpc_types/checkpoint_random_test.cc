@@ -13,9 +13,7 @@
 #include "rpc/proto/codec.h"
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/validator.h"
-#include "rpc/utils/into_domain/checkpoint_summary.h"
-#include "rpc/utils/into_domain/committee.h"
-#include "rpc/utils/into_domain/quorum_signature.h"
+#include "rpc/utils/into_domain/checkpoint.h"
 #include "tests/rpc_types/checkpoint_fixtures.h"
 
 namespace veln::rpc {

@@ -6,10 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "rpc/utils/into_domain/balance_change.h"
-#include "rpc/utils/into_domain/execution_failure.h"
-#include "rpc/utils/into_domain/object_set.h"
-#include "rpc/utils/into_domain/transaction_effects.h"
+#include "rpc/utils/into_domain/effects.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
 #include "tests/rpc_types/fixtures.h"
 #include "types/debug/write.h"
 #include "types/form/write.h"

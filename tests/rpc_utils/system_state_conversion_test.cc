@@ -1,7 +1,7 @@
 // The node's SystemState message into the domain system state: a complete message against the
 // Python form of the record it becomes, every required field taken away in turn, every value that
 // does not parse, and the defaults, orders and key forms the conversion decides.
-#include "rpc/utils/into_domain/system_state_conversion.h"
+#include "rpc/utils/into_domain/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,6 @@
 #include <vector>
 
 #include "common/encoding/base64.h"
-#include "rpc/utils/into_domain/manifest_conversion.h"
-#include "rpc/utils/into_domain/model_conversion.h"
-#include "rpc/utils/into_domain/validator_conversion.h"
 #include "tests/rpc_utils/system_state_messages.h"
 #include "types/form/write.h"
 

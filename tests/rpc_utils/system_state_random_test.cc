@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "rpc/proto/codec.h"
-#include "rpc/utils/into_domain/system_state_conversion.h"
+#include "rpc/utils/into_domain/system_state.h"
 #include "tests/rpc_utils/system_state_messages.h"
 #include "types/form/write.h"
 

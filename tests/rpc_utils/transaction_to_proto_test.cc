@@ -8,8 +8,8 @@
 
 #include "common/encoding/base58.h"
 #include "common/encoding/hex.h"
+#include "rpc/utils/into_messages/merge.h"
 #include "rpc/utils/into_messages/transaction_kind_to_proto.h"
-#include "rpc/utils/into_messages/transaction_merge.h"
 #include "tests/rpc_utils/through_libprotobuf.h"
 #include "tests/types/sample_transactions.h"
 #include "tests/types/transaction_vectors.inc"

@@ -4,8 +4,7 @@
 #include <array>
 #include <string>
 
-#include "rpc/utils/into_messages/object_merge.h"
-#include "rpc/utils/into_messages/user_signature_merge.h"
+#include "rpc/utils/into_messages/merge.h"
 #include "tests/rpc_utils/through_libprotobuf.h"
 #include "tests/types/sample_transactions.h"
 #include "veln_rpc.pb.h"

@@ -1,4 +1,4 @@
-#include "rpc/utils/into_domain/balance_change.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
 
 #include "rpc/utils/into_domain/signed_decimal.h"
 

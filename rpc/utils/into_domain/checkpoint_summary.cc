@@ -1,9 +1,8 @@
-#include "rpc/utils/into_domain/checkpoint_summary.h"
+#include "rpc/utils/into_domain/checkpoint.h"
 
 #include <utility>
 #include <vector>
 
-#include "rpc/utils/into_domain/committee.h"
 #include "rpc/utils/into_domain/ids.h"
 
 namespace veln::rpc::utils {

@@ -1,4 +1,4 @@
-#include "rpc/utils/into_domain/committee.h"
+#include "rpc/utils/into_domain/checkpoint.h"
 
 #include <map>
 #include <span>

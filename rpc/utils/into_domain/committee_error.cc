@@ -1,4 +1,4 @@
-#include "rpc/utils/into_domain/committee_error.h"
+#include "rpc/utils/into_domain/checkpoint.h"
 
 namespace veln::rpc::utils {
 

@@ -1,4 +1,4 @@
-#include "rpc/utils/into_domain/execution_failure.h"
+#include "rpc/utils/into_domain/effects.h"
 
 #include <type_traits>
 #include <utility>

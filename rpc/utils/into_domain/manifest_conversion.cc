@@ -1,4 +1,4 @@
-#include "rpc/utils/into_domain/manifest_conversion.h"
+#include "rpc/utils/into_domain/system_state.h"
 
 #include <variant>
 

@@ -1,11 +1,9 @@
-#include "rpc/utils/into_domain/model_conversion.h"
+#include "rpc/utils/into_domain/system_state.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "rpc/utils/into_domain/manifest_conversion.h"
-#include "rpc/utils/into_domain/validator_conversion.h"
 
 namespace veln::rpc::utils {
 namespace {

@@ -1,8 +1,8 @@
-#include "rpc/utils/into_domain/object_set.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
 
 #include "rpc/types/object.h"
+#include "rpc/utils/into_domain/effects.h"
 #include "rpc/utils/into_domain/ids.h"
-#include "rpc/utils/into_domain/owner.h"
 
 namespace veln::rpc::utils {
 namespace {

@@ -1,4 +1,4 @@
-#include "rpc/utils/into_domain/owner.h"
+#include "rpc/utils/into_domain/effects.h"
 
 #include <variant>
 

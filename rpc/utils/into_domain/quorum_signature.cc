@@ -1,4 +1,4 @@
-#include "rpc/utils/into_domain/quorum_signature.h"
+#include "rpc/utils/into_domain/checkpoint.h"
 
 #include <utility>
 

@@ -1,9 +1,7 @@
-#include "rpc/utils/into_domain/system_state_conversion.h"
+#include "rpc/utils/into_domain/system_state.h"
 
 #include <utility>
 
-#include "rpc/utils/into_domain/model_conversion.h"
-#include "rpc/utils/into_domain/validator_conversion.h"
 
 namespace veln::rpc::utils {
 namespace {

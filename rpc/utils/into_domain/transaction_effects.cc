@@ -1,11 +1,9 @@
-#include "rpc/utils/into_domain/transaction_effects.h"
+#include "rpc/utils/into_domain/effects.h"
 
 #include <utility>
 #include <variant>
 
-#include "rpc/utils/into_domain/execution_failure.h"
 #include "rpc/utils/into_domain/ids.h"
-#include "rpc/utils/into_domain/owner.h"
 
 namespace veln::rpc::utils {
 namespace {

@@ -1,4 +1,4 @@
-#include "rpc/utils/into_messages/object_merge.h"
+#include "rpc/utils/into_messages/merge.h"
 
 #include <string>
 

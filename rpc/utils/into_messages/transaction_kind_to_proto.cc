@@ -3,10 +3,8 @@
 #include <utility>
 #include <variant>
 
-#include "rpc/utils/into_messages/manifest_to_proto.h"
+#include "rpc/utils/into_messages/merge.h"
 #include "rpc/utils/into_messages/message_forms.h"
-#include "rpc/utils/into_messages/object_merge.h"
-#include "rpc/utils/into_messages/validator_args_to_proto.h"
 
 namespace veln::rpc::utils {
 namespace {

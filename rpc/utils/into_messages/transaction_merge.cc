@@ -1,4 +1,4 @@
-#include "rpc/utils/into_messages/transaction_merge.h"
+#include "rpc/utils/into_messages/merge.h"
 
 #include "rpc/utils/into_messages/message_forms.h"
 #include "rpc/utils/into_messages/transaction_kind_to_proto.h"

@@ -1,9 +1,9 @@
-#include "rpc/utils/into_messages/user_signature_merge.h"
+#include "rpc/utils/into_messages/merge.h"
 
 #include <cstdint>
 
-#include "rpc/utils/into_messages/message_forms.h"
 #include "rpc/utils/fields/proto_field_info.h"
+#include "rpc/utils/into_messages/message_forms.h"
 
 namespace veln::rpc::utils {
 namespace {
