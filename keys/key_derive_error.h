@@ -7,7 +7,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
+
+#include "common/text_error.h"
 
 namespace veln::keys {
 
@@ -28,16 +29,6 @@ KeyDeriveError UnsupportedFeatureError(std::string text);
 // text the key pair reports: "Invalid word length", "Invalid mnemonic: " with the phrase error's
 // debug text, or "Failed to generate keypair: " / "Key derivation failed: " with the derivation
 // error's debug text.
-class KeyCreationError {
- public:
-  explicit KeyCreationError(std::string text) : text_(std::move(text)) {}
-
-  const std::string& message() const { return text_; }
-
-  bool operator==(const KeyCreationError&) const = default;
-
- private:
-  std::string text_;
-};
+using KeyCreationError = TextError<struct KeyCreationErrorTag>;
 
 }  // namespace veln::keys

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/text_error.h"
 #include "url/url.h"
 
 namespace veln::runtime::curl {
@@ -46,17 +47,7 @@ struct HttpClientSettings {
 // Why an exchange gave no usable answer: curl's text for the transfer (refused connection, TLS
 // failure, time-out, a refused URL, a stop) or the client's own (a libcurl without HTTP/2 or zstd,
 // a server that did not answer over HTTP/2).
-class HttpError {
- public:
-  explicit HttpError(std::string text) : text_(std::move(text)) {}
-
-  const std::string& message() const { return text_; }
-
-  bool operator==(const HttpError&) const = default;
-
- private:
-  std::string text_;
-};
+using HttpError = TextError<struct HttpErrorTag>;
 
 struct HttpResponse {
   std::uint16_t status = 0;

@@ -45,20 +45,20 @@ StateResult<veln::types::TargetState> try_from(const proto::veln::TargetState& m
 
 // The validators and pending validators in order, the pending removals, then the three maps
 // (pool ID to address, pool ID to validator, address to u64), and "Missing total_stake" last.
-StateResult<types::ValidatorSet> try_from(const proto::veln::ValidatorSet& message);
+StateResult<veln::types::ValidatorSet> try_from(const proto::veln::ValidatorSet& message);
 
 // The 22 fields in the order of the metadata, then the staking pool and the four amounts. A
 // required field that is absent fails "Missing {field}", a key or network address that does not
 // parse "Invalid {field}: {parser text}" ("Invalid VelnAddress" for the address). An absent
 // announced value stays absent, except the proxy address, which becomes the empty address.
-StateResult<types::Validator> try_from(const proto::veln::Validator& message);
+StateResult<veln::types::Validator> try_from(const proto::veln::Validator& message);
 
 // "Missing id" / "Invalid ObjectID", the exchange rates by epoch, the six required amounts;
 // activation and deactivation epochs are carried over as they are.
-StateResult<types::StakingPool> try_from(const proto::veln::StakingPool& message);
+StateResult<veln::types::StakingPool> try_from(const proto::veln::StakingPool& message);
 
 // "Missing veln_amount", then "Missing pool_token_amount".
-StateResult<types::PoolTokenExchangeRate> try_from(
+StateResult<veln::types::PoolTokenExchangeRate> try_from(
     const proto::veln::PoolTokenExchangeRate& message);
 
 // The model registry with its maps of models, each model with its manifest, commitments and what
@@ -67,25 +67,26 @@ StateResult<types::PoolTokenExchangeRate> try_from(
 // Active and pending models (keys "Invalid ModelId/ObjectID"), the pool-to-model mappings (keys
 // "Invalid ObjectID", values "Invalid ModelId"), inactive models, the model report records, and
 // "Missing total_model_stake" last.
-StateResult<types::ModelRegistry> try_from(const proto::veln::ModelRegistry& message);
+StateResult<veln::types::ModelRegistry> try_from(const proto::veln::ModelRegistry& message);
 
 // Owner, manifest, the three commitments ("{field} must be 32 bytes" for another length), the
 // optional decryption key, the staking pool, the optional pending update, the embedding (an empty
 // list is none; otherwise a tensor of shape [count]) and the four required amounts.
-StateResult<types::ModelV1> try_from(const proto::veln::Model& message);
+StateResult<veln::types::ModelV1> try_from(const proto::veln::Model& message);
 
 // Manifest, the three commitments, then "Missing commit_epoch".
-StateResult<types::PendingModelUpdate> try_from(const proto::veln::PendingModelUpdate& message);
+StateResult<veln::types::PendingModelUpdate> try_from(
+    const proto::veln::PendingModelUpdate& message);
 
 // A model's Manifest and Metadata messages.
 
 // Missing "manifest version", "url" or "metadata"; an invalid "url" carries the URL parser's text
 // (the text must be an absolute URL, kept in its normalised form); an invalid "metadata" carries
 // the metadata's own error.
-Result<types::Manifest, TryFromProtoError> try_from(const proto::veln::Manifest& message);
+Result<veln::types::Manifest, TryFromProtoError> try_from(const proto::veln::Manifest& message);
 
 // Missing "metadata version", "checksum" or "size"; a checksum of any length but 32 bytes is an
 // invalid "checksum" with the signature library's text.
-Result<types::Metadata, TryFromProtoError> try_from(const proto::veln::Metadata& message);
+Result<veln::types::Metadata, TryFromProtoError> try_from(const proto::veln::Metadata& message);
 
 }  // namespace veln::rpc::utils

@@ -21,6 +21,7 @@
 
 #include "common/result.h"
 #include "common/secure_bytes.h"
+#include "common/text_error.h"
 #include "rpc/proto/message.h"
 #include "rpc/proto/veln/system_state.h"
 #include "types/base/address.h"
@@ -33,19 +34,9 @@
 
 namespace veln::rpc::utils {
 
-// Why a system-state message did not convert: the text of the first failure.
-class SystemStateError {
- public:
-  explicit SystemStateError(std::string text) : text_(std::move(text)) {}
-
-  // "Missing {field}", "Invalid {name}: {reason}" or a fixed text.
-  const std::string& message() const { return text_; }
-
-  bool operator==(const SystemStateError&) const = default;
-
- private:
-  std::string text_;
-};
+// Why a system-state message did not convert: the text of the first failure, "Missing {field}",
+// "Invalid {name}: {reason}" or a fixed text.
+using SystemStateError = TextError<struct SystemStateErrorTag>;
 
 // The result of a system-state conversion: the record, or the first failure.
 template <class T>

@@ -1,4 +1,4 @@
-#include "tests/rpc_utils/system_state_messages.h"
+#include "tests/rpc/utils/system_state_messages.h"
 
 #include "common/encoding/hex.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rpc/types/object.h"
-#include "tests/rpc_types/fixtures.h"
+#include "tests/rpc/types/fixtures.h"
 
 namespace veln::rpc::types::object {
 namespace {

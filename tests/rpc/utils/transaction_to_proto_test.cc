@@ -10,7 +10,7 @@
 #include "common/encoding/hex.h"
 #include "rpc/utils/into_messages/merge.h"
 #include "rpc/utils/into_messages/transaction_kind_to_proto.h"
-#include "tests/rpc_utils/through_libprotobuf.h"
+#include "tests/rpc/utils/through_libprotobuf.h"
 #include "tests/types/sample_transactions.h"
 #include "tests/types/transaction_vectors.inc"
 #include "veln_rpc.pb.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rpc/utils/into_messages/merge.h"
-#include "tests/rpc_utils/through_libprotobuf.h"
+#include "tests/rpc/utils/through_libprotobuf.h"
 #include "tests/types/sample_transactions.h"
 #include "veln_rpc.pb.h"
 

@@ -17,8 +17,8 @@
 #include "sdk/side_services/admin_client.h"
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
-#include "tests/grpc/run.h"
 #include "tests/support/localnet_process.h"
+#include "tests/support/run.h"
 #include "tests/support/tcp_relay.h"
 
 namespace veln::tests {

@@ -8,7 +8,7 @@
 
 #include "rpc/utils/into_domain/effects.h"
 #include "rpc/utils/into_domain/executed_transaction.h"
-#include "tests/rpc_types/fixtures.h"
+#include "tests/rpc/types/fixtures.h"
 #include "types/debug/write.h"
 #include "types/form/write.h"
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "rpc/types/effects.h"
-#include "tests/rpc_types/fixtures.h"
+#include "tests/rpc/types/fixtures.h"
 #include "types/debug/write.h"
 
 namespace veln::rpc::types {

@@ -17,7 +17,7 @@
 
 #include "rpc/proto/codec.h"
 #include "rpc/utils/into_domain/system_state.h"
-#include "tests/rpc_utils/system_state_messages.h"
+#include "tests/rpc/utils/system_state_messages.h"
 #include "types/form/write.h"
 
 namespace veln::rpc::utils {

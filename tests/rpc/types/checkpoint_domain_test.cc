@@ -13,7 +13,7 @@
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/validator.h"
 #include "rpc/utils/into_domain/checkpoint.h"
-#include "tests/rpc_types/checkpoint_fixtures.h"
+#include "tests/rpc/types/checkpoint_fixtures.h"
 #include "types/form/write.h"
 
 namespace veln::rpc {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rpc/types/validator.h"
-#include "tests/rpc_types/checkpoint_fixtures.h"
+#include "tests/rpc/types/checkpoint_fixtures.h"
 
 namespace veln::rpc {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "rpc/api/client.h"
 #include "rpc/proto/codec.h"
-#include "tests/grpc/run.h"
-#include "tests/services/fake_transport.h"
+#include "tests/support/fake_transport.h"
+#include "tests/support/run.h"
 
 namespace veln::tests {
 

@@ -13,7 +13,7 @@
 #include "rpc/api/error.h"
 #include "rpc/proto/debug_text.h"
 #include "runtime/log.h"
-#include "tests/rpc_api/scripted_node.h"
+#include "tests/support/scripted_node.h"
 
 namespace veln::tests {
 namespace {

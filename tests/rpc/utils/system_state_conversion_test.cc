@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/encoding/base64.h"
-#include "tests/rpc_utils/system_state_messages.h"
+#include "tests/rpc/utils/system_state_messages.h"
 #include "types/form/write.h"
 
 namespace veln::rpc::utils {

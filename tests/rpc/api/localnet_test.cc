@@ -14,9 +14,9 @@
 #include "rpc/api/client.h"
 #include "rpc/api/error.h"
 #include "rpc/transport/grpc/channel.h"
-#include "tests/grpc/run.h"
 #include "tests/support/localnet_call.h"
 #include "tests/support/localnet_process.h"
+#include "tests/support/run.h"
 
 namespace veln::tests {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "rpc/api/client.h"
 #include "rpc/api/error.h"
-#include "tests/rpc_api/scripted_node.h"
+#include "tests/support/scripted_node.h"
 
 namespace veln::tests {
 namespace {
