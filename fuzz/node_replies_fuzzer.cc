@@ -10,11 +10,10 @@
 #include "rpc/proto/veln/response.h"
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/effects.h"
-#include "rpc/utils/conversions/balance_change.h"
-#include "rpc/utils/conversions/committee.h"
-#include "rpc/utils/conversions/object_set.h"
-#include "rpc/utils/conversions/transaction_effects.h"
-#include "rpc/utils/system_state_conversion.h"
+#include "rpc/utils/into_domain/checkpoint.h"
+#include "rpc/utils/into_domain/effects.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
+#include "rpc/utils/into_domain/system_state.h"
 
 namespace {
 
@@ -29,10 +28,10 @@ void Convert(const pv::Object& object) {
 void Convert(const pv::ExecutedTransaction& transaction) {
   if (transaction.effects) {
     auto effects = veln::rpc::types::effects::TransactionEffects::try_from(*transaction.effects);
-    if (effects.ok()) (void)utils::ToTransactionEffects(std::move(effects).value());
+    if (effects.ok()) (void)utils::from(std::move(effects).value());
   }
-  if (transaction.objects) (void)utils::ToObjectSet(*transaction.objects);
-  for (const auto& change : transaction.balance_changes) (void)utils::ToBalanceChange(change);
+  if (transaction.objects) (void)utils::try_from(*transaction.objects);
+  for (const auto& change : transaction.balance_changes) (void)utils::try_from(change);
 }
 
 void Convert(const pv::Checkpoint& checkpoint) {
@@ -42,7 +41,7 @@ void Convert(const pv::Checkpoint& checkpoint) {
 void Convert(const pv::Epoch& epoch) {
   if (epoch.committee) {
     auto committee = veln::rpc::types::checkpoint::ValidatorCommittee::try_from(*epoch.committee);
-    if (committee.ok()) (void)utils::ToCommittee(std::move(committee).value());
+    if (committee.ok()) (void)utils::try_from(std::move(committee).value());
   }
   if (epoch.system_state) (void)utils::try_from(*epoch.system_state);
 }

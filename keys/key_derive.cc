@@ -18,9 +18,9 @@ Result<DerivedKey, KeyDeriveError> DeriveKeyPairFromPath(std::span<const std::ui
   return DerivedKey{address, *std::move(key_pair)};
 }
 
-Result<GeneratedKey, std::string> GenerateNewKey(SignatureScheme scheme,
-                                                 const std::optional<DerivationPath>& path,
-                                                 std::optional<std::string_view> word_length) {
+Result<GeneratedKey, KeyCreationError> GenerateNewKey(SignatureScheme scheme,
+                                                      const std::optional<DerivationPath>& path,
+                                                      std::optional<std::string_view> word_length) {
   const std::optional<PhraseLength> length = PhraseLengthFromText(word_length);
   if (!length) return Err(std::string("Invalid word length"));
   SecureBytes phrase = GenerateMnemonic(*length);
@@ -30,7 +30,7 @@ Result<GeneratedKey, std::string> GenerateNewKey(SignatureScheme scheme,
   return GeneratedKey{derived->address, std::move(derived->key_pair), scheme, std::move(phrase)};
 }
 
-Result<DerivedKey, std::string> KeyPairFromMnemonic(std::string_view phrase) {
+Result<DerivedKey, KeyCreationError> KeyPairFromMnemonic(std::string_view phrase) {
   auto entropy = MnemonicToEntropy(phrase);
   if (!entropy) return Err("Invalid mnemonic: " + entropy.error().debug_string());
   // The normalised phrase is the list words of the entropy joined by single spaces.

@@ -44,13 +44,13 @@ Result<DerivedKey, KeyDeriveError> DeriveKeyPairFromPath(std::span<const std::ui
 // A new phrase of the length named by `word_length` ("word12" ... "word24", none = 12 words) from
 // fresh entropy, and its key at `path`. Fails with "Invalid word length" for another length text,
 // or "Failed to generate keypair: " and the debug text of the derivation error.
-Result<GeneratedKey, std::string> GenerateNewKey(SignatureScheme scheme,
-                                                 const std::optional<DerivationPath>& path,
-                                                 std::optional<std::string_view> word_length);
+Result<GeneratedKey, KeyCreationError> GenerateNewKey(SignatureScheme scheme,
+                                                      const std::optional<DerivationPath>& path,
+                                                      std::optional<std::string_view> word_length);
 
 // The key of a phrase, along the default path, with the empty passphrase. Fails with
 // "Invalid mnemonic: " and the phrase error's debug text (for instance "InvalidWord(3)"), or
 // "Key derivation failed: " and the derivation error's debug text.
-Result<DerivedKey, std::string> KeyPairFromMnemonic(std::string_view phrase);
+Result<DerivedKey, KeyCreationError> KeyPairFromMnemonic(std::string_view phrase);
 
 }  // namespace veln::keys

@@ -2,37 +2,15 @@
 
 #include <utility>
 
+#include "common/encoding/debug_escape.h"
+
 namespace veln::keys {
 namespace {
 
-// Texts here are the library's own fixed messages; quoting escapes what could break the quotes.
 std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  AppendQuotedText(out, text);
+  return out;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "common/text_error.h"
+
 namespace veln::keys {
 
 struct KeyDeriveError {
@@ -22,5 +24,11 @@ struct KeyDeriveError {
 
 KeyDeriveError SignatureKeyGenError(std::string text);
 KeyDeriveError UnsupportedFeatureError(std::string text);
+
+// KeyCreationError: why a new key or the key of a phrase could not be made. Its message() is the
+// text the key pair reports: "Invalid word length", "Invalid mnemonic: " with the phrase error's
+// debug text, or "Failed to generate keypair: " / "Key derivation failed: " with the derivation
+// error's debug text.
+using KeyCreationError = TextError<struct KeyCreationErrorTag>;
 
 }  // namespace veln::keys

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "rpc/api/conversions.h"
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/api/read_masks.h"
 
 namespace veln::rpc::api::client {

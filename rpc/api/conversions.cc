@@ -4,9 +4,8 @@
 
 #include "rpc/types/checkpoint.h"
 #include "rpc/types/validator.h"
-#include "rpc/utils/conversions/checkpoint_summary.h"
-#include "rpc/utils/conversions/object_set.h"
-#include "rpc/utils/conversions/quorum_signature.h"
+#include "rpc/utils/into_domain/checkpoint.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
 
 namespace veln::rpc::api::client {
 
@@ -14,7 +13,7 @@ using utils::TryFromProtoError;
 
 Result<veln::types::Object, TryFromProtoError> object_try_from_proto(
     const proto::veln::Object& message) {
-  return utils::ToObject(message);
+  return utils::try_from(message);
 }
 
 namespace {
@@ -24,7 +23,7 @@ Result<veln::types::CheckpointSummary, TryFromProtoError> SummaryFrom(
   if (!message.summary) return Err(TryFromProtoError::missing("summary"));
   auto value = types::checkpoint::CheckpointSummary::try_from(*message.summary);
   if (!value.ok()) return Err(TryFromProtoError::invalid("summary", value.error()));
-  auto summary = utils::ToCheckpointSummary(std::move(value).value());
+  auto summary = utils::try_from(std::move(value).value());
   if (!summary.ok()) return Err(TryFromProtoError::invalid("summary", summary.error()));
   return std::move(summary).value();
 }
@@ -34,7 +33,7 @@ Result<veln::types::AuthorityQuorumSignInfo, TryFromProtoError> SignatureFrom(
   if (!message.signature) return Err(TryFromProtoError::missing("signature"));
   VELN_TRY(auto value,
            types::crypto::validator::ValidatorAggregatedSignature::try_from(*message.signature));
-  auto info = utils::ToAuthorityQuorumSignInfo(std::move(value));
+  auto info = utils::try_from(std::move(value));
   if (!info.ok()) return Err(TryFromProtoError::invalid("signature", info.error()));
   return std::move(info).value();
 }

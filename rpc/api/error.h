@@ -6,17 +6,35 @@
 // Its display text, to_string() (`message` already names the status message), is the code's
 // description, followed by ": " and the message when there is one ("Some requested entity was not
 // found: no object 0x.."); the details never show.
+//
+// The client otherwise works with the transport's call status, and makes one itself when a reply
+// arrived but could not be converted, so that such a failure reads like a failed call.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "rpc/api/local_status.h"
 #include "rpc/proto/google_rpc.h"
 #include "rpc/proto/well_known.h"
+#include "rpc/transport/call_status.h"
 
 namespace veln::rpc::api {
+
+using transport::CallStatus;
+using transport::Metadata;
+// The transport's status codes, with their names and descriptions in rpc/transport/status_code.h.
+using Code = transport::StatusCode;
+
+// Code Unknown, the conversion error's text as message and as source, and the response's own
+// metadata.
+inline CallStatus status_from_error_with_metadata(std::string error_text, Metadata metadata) {
+  return CallStatus{.code = Code::kUnknown,
+                    .message = error_text,
+                    .metadata = std::move(metadata),
+                    .source = std::move(error_text)};
+}
 
 // The recognised detail messages of a status, one slot per kind.
 struct ErrorDetails {

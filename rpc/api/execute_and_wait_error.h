@@ -21,7 +21,7 @@
 #include "rpc/call/call.h"
 #include "rpc/proto/veln/response.h"
 #include "rpc/transport/call_status.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::api::rpc_client::transaction_execution {
 

@@ -1,8 +1,6 @@
-#include "rpc/api/execute_transaction_result.h"
+#include "rpc/api/conversions.h"
 
 #include <utility>
-
-#include "rpc/api/executed_transaction_parts.h"
 
 namespace veln::rpc::api::rpc_client::transaction_execution {
 

@@ -1,11 +1,10 @@
-#include "rpc/api/executed_transaction_parts.h"
+#include "rpc/api/conversions.h"
 
 #include <utility>
 
 #include "rpc/types/effects.h"
-#include "rpc/utils/conversions/balance_change.h"
-#include "rpc/utils/conversions/object_set.h"
-#include "rpc/utils/conversions/transaction_effects.h"
+#include "rpc/utils/into_domain/effects.h"
+#include "rpc/utils/into_domain/executed_transaction.h"
 
 namespace veln::rpc::api {
 
@@ -15,7 +14,7 @@ Result<veln::types::TransactionEffects, TryFromProtoError> effects_try_from_prot
     const proto::veln::TransactionEffects& message) {
   auto value = types::effects::TransactionEffects::try_from(message);
   if (!value.ok()) return Err(TryFromProtoError::invalid("effects", value.error()));
-  return utils::ToTransactionEffects(std::move(value).value());
+  return utils::from(std::move(value).value());
 }
 
 Result<std::vector<veln::types::BalanceChange>, TryFromProtoError> balance_changes_try_from_proto(
@@ -23,7 +22,7 @@ Result<std::vector<veln::types::BalanceChange>, TryFromProtoError> balance_chang
   std::vector<veln::types::BalanceChange> changes;
   changes.reserve(messages.size());
   for (const proto::veln::BalanceChange& message : messages) {
-    VELN_TRY(veln::types::BalanceChange change, utils::ToBalanceChange(message));
+    VELN_TRY(veln::types::BalanceChange change, utils::try_from(message));
     changes.push_back(change);
   }
   return changes;
@@ -31,7 +30,7 @@ Result<std::vector<veln::types::BalanceChange>, TryFromProtoError> balance_chang
 
 Result<veln::types::ObjectSet, TryFromProtoError> objects_try_from_proto(
     const std::optional<proto::veln::ObjectSet>& message) {
-  auto objects = utils::ToObjectSet(message.value_or(proto::veln::ObjectSet{}));
+  auto objects = utils::try_from(message.value_or(proto::veln::ObjectSet{}));
   if (!objects.ok()) return Err(TryFromProtoError::invalid("objects", objects.error()));
   return std::move(objects).value();
 }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "rpc/api/conversions.h"
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/proto/debug_text.h"
 #include "runtime/log.h"
 

@@ -1,6 +1,6 @@
 #include "rpc/api/read_masks.h"
 
-#include "rpc/utils/field_mask_util.h"
+#include "rpc/utils/fields/field_mask_util.h"
 
 namespace veln::rpc::api {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/transport/grpc/channel.h"
 
 namespace veln::rpc::api::rpc_client {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "rpc/api/local_status.h"
-#include "rpc/utils/field_mask_util.h"
+#include "rpc/api/error.h"
+#include "rpc/utils/fields/field_mask_util.h"
 #include "runtime/race.h"
 
 namespace veln::rpc::api::rpc_client::transaction_execution {

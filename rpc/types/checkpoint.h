@@ -13,7 +13,7 @@
 #include "rpc/proto/veln/checkpoint.h"
 #include "rpc/types/digest.h"
 #include "rpc/types/fee.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::types::checkpoint {
 

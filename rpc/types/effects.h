@@ -14,7 +14,7 @@
 #include "rpc/types/execution_status.h"
 #include "rpc/types/fee.h"
 #include "rpc/types/object.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::types::effects {
 

@@ -13,7 +13,7 @@
 #include "common/result.h"
 #include "rpc/proto/veln/object.h"
 #include "rpc/types/address.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 #include "types/record/declare.h"
 
 namespace veln::rpc::types::execution_status {

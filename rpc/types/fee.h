@@ -6,7 +6,7 @@
 
 #include "common/result.h"
 #include "rpc/proto/veln/object.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::types::fee {
 

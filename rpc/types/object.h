@@ -12,7 +12,7 @@
 #include "rpc/proto/veln/object.h"
 #include "rpc/types/address.h"
 #include "rpc/types/digest.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::types::object {
 

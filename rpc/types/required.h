@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "common/result.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::types {
 

@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 #include "rpc/proto/veln/checkpoint.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::types::crypto::validator {
 

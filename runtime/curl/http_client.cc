@@ -19,7 +19,7 @@ constexpr char kNotHttp2[] = "the server did not answer over HTTP/2";
 
 // libcurl is started once per process and never stopped: pooled handles may outlive any one
 // client.
-Status<std::string> StartCurl() {
+Status<HttpError> StartCurl() {
   static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (started != CURLE_OK) return Err(std::string(curl_easy_strerror(started)));
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -158,7 +158,7 @@ std::string ErrorText(CURLcode code, const Transfer& transfer) {
 
 }  // namespace
 
-Result<std::unique_ptr<HttpClient>, std::string> HttpClient::Create(HttpClientSettings settings) {
+Result<std::unique_ptr<HttpClient>, HttpError> HttpClient::Create(HttpClientSettings settings) {
   VELN_CHECK(StartCurl());
   return std::unique_ptr<HttpClient>(new HttpClient(std::move(settings)));
 }
@@ -169,9 +169,9 @@ HttpClient::HttpClient(HttpClientSettings settings)
 
 HttpClient::~HttpClient() = default;
 
-Result<HttpResponse, std::string> HttpClient::Get(const url::Url& url,
-                                                  std::optional<std::chrono::milliseconds> timeout,
-                                                  std::stop_token stop) const {
+Result<HttpResponse, HttpError> HttpClient::Get(const url::Url& url,
+                                                std::optional<std::chrono::milliseconds> timeout,
+                                                std::stop_token stop) const {
   const std::string origin = OriginOf(url);
   internal::EasyHandle handle = pool_->Take(origin);
   if (!handle) return Err(std::string("libcurl could not create a transfer"));

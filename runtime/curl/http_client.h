@@ -22,9 +22,11 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
+#include "common/text_error.h"
 #include "url/url.h"
 
 namespace veln::runtime::curl {
@@ -43,16 +45,21 @@ struct HttpClientSettings {
   std::shared_ptr<const std::string> trusted_roots_pem;
 };
 
+// Why an exchange gave no usable answer: curl's text for the transfer (refused connection, TLS
+// failure, time-out, a refused URL, a stop) or the client's own (a libcurl without HTTP/2 or zstd,
+// a server that did not answer over HTTP/2).
+using HttpError = TextError<struct HttpErrorTag>;
+
 struct HttpResponse {
   std::uint16_t status = 0;
   // The whole (decoded) body, or why it could not be read after the status had arrived.
-  Result<std::vector<std::uint8_t>, std::string> body = std::vector<std::uint8_t>{};
+  Result<std::vector<std::uint8_t>, HttpError> body = std::vector<std::uint8_t>{};
 };
 
 class HttpClient {
  public:
   // Fails, with curl's or its own text, when libcurl cannot start or lacks HTTP/2 or zstd.
-  static Result<std::unique_ptr<HttpClient>, std::string> Create(HttpClientSettings settings);
+  static Result<std::unique_ptr<HttpClient>, HttpError> Create(HttpClientSettings settings);
 
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
@@ -62,9 +69,9 @@ class HttpClient {
   // absent) covers connecting, sending and receiving the whole body. A stop request aborts the
   // transfer within about a second. The error is curl's text when no response arrived (refused
   // connection, TLS failure, time-out, a refused URL, a stop).
-  Result<HttpResponse, std::string> Get(const url::Url& url,
-                                        std::optional<std::chrono::milliseconds> timeout,
-                                        std::stop_token stop = {}) const;
+  Result<HttpResponse, HttpError> Get(const url::Url& url,
+                                      std::optional<std::chrono::milliseconds> timeout,
+                                      std::stop_token stop = {}) const;
 
  private:
   explicit HttpClient(HttpClientSettings settings);

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "rpc/utils/field_mask_util.h"
-#include "rpc/utils/transaction_merge.h"
-#include "rpc/utils/user_signature_merge.h"
+#include "rpc/utils/fields/field_mask_util.h"
+#include "rpc/utils/into_messages/merge.h"
+#include "rpc/utils/into_messages/merge.h"
 
 namespace veln::sdk {
 

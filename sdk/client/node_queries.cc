@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "rpc/api/local_status.h"
-#include "rpc/utils/field_mask_util.h"
-#include "rpc/utils/system_state_conversion.h"
+#include "rpc/api/error.h"
+#include "rpc/utils/fields/field_mask_util.h"
+#include "rpc/utils/into_domain/system_state.h"
 #include "sdk/client/veln_client.h"
 
 namespace veln::sdk {
@@ -84,7 +84,8 @@ runtime::Task<Result<types::SystemState, CallStatus>> VelnClient::get_latest_sys
   auto state = rpc::utils::try_from(*epoch->system_state);
   if (!state.ok()) {
     co_return Err(Status(Code::kInternal,
-                         "system_state could not be converted to domain type: " + state.error()));
+                         "system_state could not be converted to domain type: " +
+                             state.error().message()));
   }
   co_return std::move(state).value();
 }

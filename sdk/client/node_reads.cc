@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "rpc/proto/veln/request.h"
-#include "rpc/utils/field_mask_util.h"
+#include "rpc/utils/fields/field_mask_util.h"
 
 namespace veln::sdk {
 namespace {

@@ -2,7 +2,7 @@
 // write side of the node lock, from before the request is built until the reply is converted.
 #include <utility>
 
-#include "rpc/api/local_status.h"
+#include "rpc/api/error.h"
 #include "sdk/client/execution_request.h"
 #include "sdk/client/veln_client.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "rpc/api/execute_transaction_result.h"
-#include "rpc/api/local_status.h"
+#include "rpc/api/conversions.h"
+#include "rpc/api/error.h"
 #include "rpc/transport/status_text.h"
 #include "rpc/api/transaction_execution.h"
 #include "runtime/log.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "rpc/api/executed_transaction_parts.h"
+#include "rpc/api/conversions.h"
 
 namespace veln::sdk {
 

@@ -6,7 +6,7 @@
 
 #include "common/result.h"
 #include "rpc/proto/veln/response.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 #include "types/effects/balance_change.h"
 #include "types/effects/transaction_effects.h"
 #include "types/object/object_set.h"

@@ -8,7 +8,7 @@
 
 #include "common/result.h"
 #include "rpc/proto/veln/transaction.h"
-#include "rpc/utils/try_from_proto_error.h"
+#include "rpc/utils/errors/try_from_proto_error.h"
 #include "types/digests/digest.h"
 #include "types/effects/balance_change.h"
 #include "types/effects/transaction_effects.h"

@@ -36,7 +36,7 @@
 
 #include "common/result.h"
 #include "rpc/api/client.h"
-#include "rpc/api/execute_transaction_result.h"
+#include "rpc/api/conversions.h"
 #include "rpc/api/owned_objects.h"
 #include "rpc/proto/veln/request.h"
 #include "rpc/proto/veln/response.h"

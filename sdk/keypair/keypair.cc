@@ -17,7 +17,7 @@ Keypair Keypair::generate() {
 
 Result<Keypair, KeyError> Keypair::from_mnemonic(std::string_view phrase) {
   auto derived = keys::KeyPairFromMnemonic(phrase);
-  if (!derived.ok()) return Err(KeyError{std::move(derived).error()});
+  if (!derived.ok()) return Err(KeyError{derived.error().message()});
   return Keypair(std::move(derived.value().key_pair));
 }
 

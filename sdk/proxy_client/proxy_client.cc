@@ -65,17 +65,17 @@ Result<ProxyClient, ProxyError> ProxyClient::New(std::vector<ProxyEndpoint> vali
   settings.max_idle_connections_per_host = kMaxIdleConnectionsPerHost;
   settings.trusted_roots_pem = CompiledInRoots();
   auto http = runtime::curl::HttpClient::Create(std::move(settings));
-  if (!http.ok()) return Err(ProxyError::ClientBuild(std::move(http).error()));
+  if (!http.ok()) return Err(ProxyError::ClientBuild(http.error().message()));
   return ProxyClient(std::move(validators), config, std::move(http).value());
 }
 
 Result<std::vector<std::uint8_t>, ProxyError> ProxyClient::FetchFrom(const url::Url& url,
                                                                      std::stop_token stop) const {
   auto response = http_->Get(url, config_.request_timeout, std::move(stop));
-  if (!response.ok()) return Err(ProxyError::Network(std::move(response).error()));
+  if (!response.ok()) return Err(ProxyError::Network(response.error().message()));
   runtime::curl::HttpResponse& answer = response.value();
   if (IsSuccess(answer.status)) {
-    if (!answer.body.ok()) return Err(ProxyError::Network(std::move(answer.body).error()));
+    if (!answer.body.ok()) return Err(ProxyError::Network(answer.body.error().message()));
     return std::move(answer.body).value();
   }
   // An error body that cannot be read counts as empty; invalid UTF-8 becomes U+FFFD.

@@ -15,7 +15,7 @@
 #include "rpc/transport/grpc/channel.h"
 #include "rpc/transport/status_text.h"
 #include "tests/grpc/echo_server.h"
-#include "tests/grpc/run.h"
+#include "tests/support/run.h"
 #include "tests/support/refusing_port.h"
 
 namespace veln::rpc::transport::grpc {

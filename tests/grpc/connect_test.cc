@@ -14,8 +14,8 @@
 
 #include "rpc/transport/grpc/channel.h"
 #include "tests/grpc/echo_server.h"
-#include "tests/grpc/run.h"
 #include "tests/support/refusing_port.h"
+#include "tests/support/run.h"
 
 namespace veln::rpc::transport::grpc {
 namespace {

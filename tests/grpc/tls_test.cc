@@ -19,7 +19,7 @@
 #include "rpc/transport/grpc/internal/channel_target.h"
 #include "runtime/tls/root_certificates.h"
 #include "tests/grpc/echo_server.h"
-#include "tests/grpc/run.h"
+#include "tests/support/run.h"
 
 namespace veln::rpc::transport::grpc {
 namespace {

@@ -26,7 +26,7 @@ TEST(KeyDerive, GeneratedPhrasesGiveTheKeysAnIndependentComputationGives) {
   std::vector<testing::OracleRow> requests;
   for (const auto& length : lengths) {
     auto key = GenerateNewKey(SignatureScheme::kEd25519, std::nullopt, length);
-    ASSERT_TRUE(key.ok()) << key.error();
+    ASSERT_TRUE(key.ok()) << key.error().message();
     requests.push_back({"mnemonic-key", HexOfText(AsText(key->phrase))});
     generated.push_back(std::move(key).value());
   }
@@ -46,7 +46,7 @@ TEST(KeyDerive, GeneratedPhrasesGiveTheKeysAnIndependentComputationGives) {
     EXPECT_EQ(Hex(key.address.bytes()), rows[i][4]);
 
     const auto from_phrase = KeyPairFromMnemonic("  " + phrase + "\n");
-    ASSERT_TRUE(from_phrase.ok()) << from_phrase.error();
+    ASSERT_TRUE(from_phrase.ok()) << from_phrase.error().message();
     EXPECT_EQ(Hex(from_phrase->key_pair.to_bytes_no_flag()), rows[i][1]);
     EXPECT_EQ(Hex(from_phrase->address.bytes()), rows[i][4]);
   }
@@ -61,7 +61,7 @@ TEST(KeyDerive, FixedPhraseAndCompatibilityFormsMatchPythonMnemonic) {
                                                    {"mnemonic-key", HexOfText(fullwidth_first)}}));
   for (const std::string& text : {phrase, fullwidth_first}) {
     const auto key = KeyPairFromMnemonic(text);
-    ASSERT_TRUE(key.ok()) << key.error();
+    ASSERT_TRUE(key.ok()) << key.error().message();
     EXPECT_EQ(Hex(key->key_pair.to_bytes_no_flag()), rows[0][1]);
     EXPECT_EQ(Hex(key->address.bytes()), rows[0][4]);
   }
@@ -81,7 +81,7 @@ TEST(KeyDerive, MnemonicRefusalTexts) {
   for (const auto& [phrase, text] : cases) {
     const auto key = KeyPairFromMnemonic(phrase);
     ASSERT_FALSE(key.ok()) << phrase;
-    EXPECT_EQ(key.error(), text);
+    EXPECT_EQ(key.error().message(), text);
   }
 }
 
@@ -99,23 +99,25 @@ TEST(KeyDerive, SamePhraseGivesSameKey) {
 }
 
 TEST(KeyDerive, GenerateNewKeyRefusalTexts) {
-  EXPECT_EQ(GenerateNewKey(SignatureScheme::kEd25519, std::nullopt, "word13").error(),
+  EXPECT_EQ(GenerateNewKey(SignatureScheme::kEd25519, std::nullopt, "word13").error().message(),
             "Invalid word length");
-  EXPECT_EQ(GenerateNewKey(SignatureScheme::kEd25519, std::nullopt, "Word12").error(),
+  EXPECT_EQ(GenerateNewKey(SignatureScheme::kEd25519, std::nullopt, "Word12").error().message(),
             "Invalid word length");
-  EXPECT_EQ(GenerateNewKey(SignatureScheme::kBls12381, std::nullopt, std::nullopt).error(),
-            "Failed to generate keypair: UnsupportedFeatureError { error: \"key derivation not "
-            "supported BLS12381\" }");
+  EXPECT_EQ(
+      GenerateNewKey(SignatureScheme::kBls12381, std::nullopt, std::nullopt).error().message(),
+      "Failed to generate keypair: UnsupportedFeatureError { error: \"key derivation not "
+      "supported BLS12381\" }");
   EXPECT_EQ(
       GenerateNewKey(SignatureScheme::kEd25519, DerivationPath{H | 44, H | 784, H, H}, "word24")
-          .error(),
+          .error()
+          .message(),
       "Failed to generate keypair: SignatureKeyGenError(\"Invalid path\")");
 }
 
 TEST(KeyDerive, GenerateNewKeyUsesTheGivenPath) {
   const DerivationPath path = {H | 44, H | 784, H | 1, H, H | 7};
   const auto key = GenerateNewKey(SignatureScheme::kEd25519, path, "word15");
-  ASSERT_TRUE(key.ok()) << key.error();
+  ASSERT_TRUE(key.ok()) << key.error().message();
   VELN_RUN_ORACLE(rows,
                   (std::vector<testing::OracleRow>{{"mnemonic-key", HexOfText(AsText(key->phrase)),
                                                     HexOfText("m/44'/784'/1'/0'/7'")}}));

@@ -12,8 +12,8 @@
 #include "python/lookups/object_lookup.h"
 #include "rpc/api/owned_object_pages.h"
 #include "rpc/transport/grpc/channel.h"
-#include "tests/grpc/run.h"
 #include "tests/support/localnet_process.h"
+#include "tests/support/run.h"
 
 namespace veln::tests {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "python/lookups/object_lookup.h"
 #include "rpc/transport/status_code.h"
-#include "tests/rpc_api/scripted_node.h"
+#include "tests/support/scripted_node.h"
 
 namespace veln::tests {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rpc/proto/well_known.h"
-#include "tests/proto/hex_bytes.h"
 #include "tests/proto/sample_messages.h"
+#include "tests/support/hex_bytes.h"
 
 namespace veln::rpc::proto::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "rpc/proto/codec.h"
-#include "tests/proto/hex_bytes.h"
 #include "tests/proto/random_message.h"
 #include "tests/proto/reflection_bridge.h"
+#include "tests/support/hex_bytes.h"
 
 namespace veln::rpc::proto::testing {
 

@@ -20,10 +20,10 @@
 #include "rpc/proto/veln/request.h"
 #include "rpc/proto/veln/response.h"
 #include "sample.pb.h"
-#include "tests/proto/hex_bytes.h"
 #include "tests/proto/random_message.h"
 #include "tests/proto/reflection_bridge.h"
 #include "tests/proto/sample_messages.h"
+#include "tests/support/hex_bytes.h"
 #include "veln_rpc.pb.h"
 
 namespace veln::rpc::proto::testing {

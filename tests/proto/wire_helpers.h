@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rpc/proto/codec.h"
-#include "tests/proto/hex_bytes.h"
+#include "tests/support/hex_bytes.h"
 
 namespace veln::rpc::proto::testing {
 

@@ -44,7 +44,7 @@ std::unique_ptr<HttpClient> ClientTrusting(std::string roots, std::size_t max_id
   settings.trusted_roots_pem = std::make_shared<const std::string>(std::move(roots));
   settings.max_idle_connections_per_host = max_idle;
   auto client = HttpClient::Create(std::move(settings));
-  EXPECT_TRUE(client.ok()) << client.error();
+  EXPECT_TRUE(client.ok()) << client.error().message();
   return std::move(client).value();
 }
 
@@ -58,8 +58,8 @@ url::Url UrlOf(const std::string& text) {
 std::string Fetch(const HttpClient& client, const std::string& url,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   auto response = client.Get(UrlOf(url), timeout);
-  if (!response.ok()) return "error: " + response.error();
-  if (!response->body.ok()) return "body error: " + response->body.error();
+  if (!response.ok()) return "error: " + response.error().message();
+  if (!response->body.ok()) return "body error: " + response->body.error().message();
   const std::vector<std::uint8_t>& body = response->body.value();
   return std::to_string(response->status) + " " + std::string(body.begin(), body.end());
 }

@@ -17,7 +17,7 @@
 #include "sdk/side_services/admin_records.h"
 #include "sdk/side_services/faucet_records.h"
 #include "sdk/side_services/scoring_records.h"
-#include "tests/proto/hex_bytes.h"
+#include "tests/support/hex_bytes.h"
 #include "types/form/write.h"
 
 namespace veln::sdk::side_services {

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "rpc/api/execute_transaction_result.h"
+#include "rpc/api/conversions.h"
 #include "rpc/api/transaction_execution.h"
 #include "runtime/timer.h"
 #include "tests/sdk_client/fixtures.h"

@@ -19,8 +19,8 @@
 
 #include "runtime/log.h"
 #include "sdk/client/veln_client.h"
-#include "tests/grpc/run.h"
 #include "tests/sdk_client/scripted_network.h"
+#include "tests/support/run.h"
 
 namespace veln::tests {
 

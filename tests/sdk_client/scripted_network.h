@@ -24,7 +24,7 @@
 
 #include "rpc/proto/codec.h"
 #include "rpc/proto/veln/response.h"
-#include "tests/services/fake_transport.h"
+#include "tests/support/fake_transport.h"
 
 namespace veln::tests {
 

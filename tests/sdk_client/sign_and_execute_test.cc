@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "rpc/api/conversions.h"
-#include "rpc/utils/transaction_merge.h"
-#include "rpc/utils/user_signature_merge.h"
+#include "rpc/utils/into_messages/merge.h"
 #include "tests/sdk_client/fixtures.h"
 
 namespace veln::tests {

@@ -11,9 +11,9 @@
 #include "rpc/proto/services/subscription_service.h"
 #include "rpc/proto/services/transaction_execution_service.h"
 #include "rpc/transport/reply_status.h"
-#include "tests/grpc/run.h"
-#include "tests/proto/hex_bytes.h"
-#include "tests/services/fake_transport.h"
+#include "tests/support/fake_transport.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/run.h"
 
 namespace veln::rpc::proto::services {
 namespace {

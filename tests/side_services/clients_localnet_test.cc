@@ -15,7 +15,7 @@
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
 #include "tests/side_services/operations_through_client.h"
-#include "tests/grpc/run.h"
+#include "tests/support/run.h"
 #include "tests/support/localnet_process.h"
 #include "tests/support/refusing_port.h"
 

@@ -25,9 +25,9 @@
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
 #include "tests/side_services/operations_through_client.h"
-#include "tests/grpc/run.h"
-#include "tests/proto/hex_bytes.h"
-#include "tests/services/fake_transport.h"
+#include "tests/support/run.h"
+#include "tests/support/hex_bytes.h"
+#include "tests/support/fake_transport.h"
 #include "types/bcs/encode.h"
 
 namespace veln::sdk::side_services {

@@ -9,7 +9,7 @@
 
 #include "rpc/api/client.h"
 #include "sdk/client/veln_client.h"
-#include "tests/services/fake_transport.h"
+#include "tests/support/fake_transport.h"
 
 namespace veln::sdk::side_services {
 

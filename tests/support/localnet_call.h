@@ -10,7 +10,7 @@
 
 #include "common/result.h"
 #include "rpc/transport/grpc/channel.h"
-#include "tests/grpc/run.h"
+#include "tests/support/run.h"
 
 namespace veln::tests {
 
