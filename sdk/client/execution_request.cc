@@ -5,7 +5,6 @@
 
 #include "rpc/utils/fields/field_mask_util.h"
 #include "rpc/utils/into_messages/merge.h"
-#include "rpc/utils/into_messages/merge.h"
 
 namespace veln::sdk {
 
