@@ -18,19 +18,19 @@ std::string Refused(std::string_view chain) {
 
 TestnetEndpoints BuiltInTestnet() { return {kTestnetRpcUrl, kTestnetFaucetUrl}; }
 
-Result<ClientUrls, std::string> ChooseUrls(const ConstructorUrls& given,
+Result<ClientUrls, UrlChoiceError> ChooseUrls(const ConstructorUrls& given,
                                            const TestnetEndpoints& testnet) {
   if (!given.chain) {
-    if (!given.rpc_url) return Err(std::string("Either rpc_url or chain must be provided"));
+    if (!given.rpc_url) return Err(UrlChoiceError("Either rpc_url or chain must be provided"));
     return ClientUrls{std::string(*given.rpc_url), Copy(given.scoring_url), Copy(given.admin_url),
                       Copy(given.faucet_url)};
   }
   const std::string_view chain = *given.chain;
   if (chain != "testnet" && chain != "localnet") {
-    return Err("Unknown chain \"" + std::string(chain) +
-               "\". Supported: \"testnet\", \"localnet\"");
+    return Err(UrlChoiceError("Unknown chain \"" + std::string(chain) +
+                              "\". Supported: \"testnet\", \"localnet\""));
   }
-  if (given.rpc_url || given.faucet_url) return Err(Refused(chain));
+  if (given.rpc_url || given.faucet_url) return Err(UrlChoiceError(Refused(chain)));
   if (chain == "localnet") {
     return ClientUrls{"http://127.0.0.1:9000",
                       std::string(given.scoring_url.value_or("http://127.0.0.1:9124")),
@@ -38,7 +38,7 @@ Result<ClientUrls, std::string> ChooseUrls(const ConstructorUrls& given,
                       "http://127.0.0.1:9123"};
   }
   if (testnet.rpc_url.empty() || testnet.faucet_url.empty()) {
-    return Err(std::string(
+    return Err(UrlChoiceError(
         "chain=\"testnet\" is not available in this build: it was built without the testnet "
         "URLs (the build options testnet_rpc_url and testnet_faucet_url)"));
   }

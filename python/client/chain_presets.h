@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "common/text_error.h"
 
 namespace veln::py {
 
@@ -47,8 +48,11 @@ struct TestnetEndpoints {
 // The endpoints this build was configured with.
 TestnetEndpoints BuiltInTestnet();
 
-// The URLs to connect to, or the text of the ValueError.
-Result<ClientUrls, std::string> ChooseUrls(const ConstructorUrls& given,
+// Why the constructor's arguments name no URLs to connect to: the text of its ValueError.
+using UrlChoiceError = TextError<struct UrlChoiceErrorTag>;
+
+// The URLs to connect to.
+Result<ClientUrls, UrlChoiceError> ChooseUrls(const ConstructorUrls& given,
                                            const TestnetEndpoints& testnet);
 
 }  // namespace veln::py

@@ -85,7 +85,7 @@ PyResult NewClient(PyObject* args, PyObject* kwargs) {
   VELN_TRY(given.admin_url, Extract<std::optional<std::string_view>>(bound[3]));
   VELN_TRY(given.faucet_url, Extract<std::optional<std::string_view>>(bound[4]));
   auto urls = ChooseUrls(given, BuiltInTestnet());
-  if (!urls.ok()) return Err(PyError::ValueError(std::move(urls).error()));
+  if (!urls.ok()) return Err(PyError::ValueError(urls.error().message()));
   return StartAwaitable(Construct(std::move(urls).value()));
 }
 

@@ -57,18 +57,18 @@ TEST(ChainPresets, Refusals) {
   for (const auto& c : kCases) {
     const auto urls = ChooseUrls(c.given, kTestnet);
     ASSERT_FALSE(urls.ok()) << c.text;
-    EXPECT_EQ(urls.error(), c.text);
+    EXPECT_EQ(urls.error().message(), c.text);
   }
 }
 
 TEST(ChainPresets, TestnetWithoutBuildSettingsSaysSo) {
   const auto urls = ChooseUrls({.chain = "testnet"}, kNoTestnet);
   ASSERT_FALSE(urls.ok());
-  EXPECT_EQ(urls.error(),
+  EXPECT_EQ(urls.error().message(),
             "chain=\"testnet\" is not available in this build: it was built without the testnet "
             "URLs (the build options testnet_rpc_url and testnet_faucet_url)");
   // The argument rules come first.
-  EXPECT_EQ(ChooseUrls({.rpc_url = "r", .chain = "testnet"}, kNoTestnet).error(),
+  EXPECT_EQ(ChooseUrls({.rpc_url = "r", .chain = "testnet"}, kNoTestnet).error().message(),
             "Cannot provide rpc_url or faucet_url when chain=\"testnet\"");
 }
 
