@@ -1,19 +1,20 @@
 // The full node's reply bodies and the conversions behind them: the protobuf decoder of each reply
-// message, then the conversions of what it holds into domain records (objects, effects, object
-// sets, balance changes, checkpoints, committees, the system state) and the google.rpc status of a
-// failed call. No crash; whatever decodes encodes to bytes that decode to the same value.
+// message, then the conversions the client applies to it (the results of execution, simulation and
+// transaction look-up, objects, checkpoints, committees, the system state, targets) and the
+// google.rpc status of a failed call. No crash; whatever decodes encodes to bytes that decode to
+// the same value.
 #include "fuzz/fuzz_check.h"
+#include "python/records/target_record.h"
 #include "rpc/api/conversions.h"
 #include "rpc/api/error.h"
 #include "rpc/proto/codec.h"
 #include "rpc/proto/google_rpc.h"
 #include "rpc/proto/veln/response.h"
 #include "rpc/types/checkpoint.h"
-#include "rpc/types/effects.h"
 #include "rpc/utils/into_domain/checkpoint.h"
-#include "rpc/utils/into_domain/effects.h"
-#include "rpc/utils/into_domain/executed_transaction.h"
 #include "rpc/utils/into_domain/system_state.h"
+#include "sdk/client/simulation_result.h"
+#include "sdk/client/transaction_query_result.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ namespace utils = veln::rpc::utils;
 
 void Convert(const pv::Object& object) {
   (void)veln::rpc::api::client::object_try_from_proto(object);
-}
-
-void Convert(const pv::ExecutedTransaction& transaction) {
-  if (transaction.effects) {
-    auto effects = veln::rpc::types::effects::TransactionEffects::try_from(*transaction.effects);
-    if (effects.ok()) (void)utils::from(std::move(effects).value());
-  }
-  if (transaction.objects) (void)utils::try_from(*transaction.objects);
-  for (const auto& change : transaction.balance_changes) (void)utils::try_from(change);
 }
 
 void Convert(const pv::Checkpoint& checkpoint) {
@@ -52,9 +44,16 @@ void Convert(const std::optional<T>& field) {
 }
 
 void Convert(const pv::GetObjectResponse& reply) { Convert(reply.object); }
-void Convert(const pv::GetTransactionResponse& reply) { Convert(reply.transaction); }
-void Convert(const pv::ExecuteTransactionResponse& reply) { Convert(reply.transaction); }
-void Convert(const pv::SimulateTransactionResponse& reply) { Convert(reply.transaction); }
+void Convert(const pv::GetTransactionResponse& reply) {
+  if (reply.transaction) (void)veln::sdk::transaction_query_result_try_from_proto(*reply.transaction);
+}
+void Convert(const pv::ExecuteTransactionResponse& reply) {
+  (void)veln::rpc::api::rpc_client::transaction_execution::
+      execute_transaction_response_try_from_proto(reply);
+}
+void Convert(const pv::SimulateTransactionResponse& reply) {
+  (void)veln::sdk::simulation_result_try_from_proto(reply);
+}
 void Convert(const pv::GetCheckpointResponse& reply) { Convert(reply.checkpoint); }
 void Convert(const pv::SubscribeCheckpointsResponse& reply) { Convert(reply.checkpoint); }
 void Convert(const pv::GetEpochResponse& reply) { Convert(reply.epoch); }
@@ -63,7 +62,9 @@ void Convert(const pv::ListOwnedObjectsResponse& reply) {
 }
 void Convert(const pv::GetBalanceResponse&) {}
 void Convert(const pv::GetServiceInfoResponse&) {}
-void Convert(const pv::ListTargetsResponse&) {}
+void Convert(const pv::ListTargetsResponse& reply) {
+  for (const auto& target : reply.targets) (void)veln::py::proto_target_to_obj(target);
+}
 
 template <class Reply>
 void Decode(std::span<const std::uint8_t> body) {

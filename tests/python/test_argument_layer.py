@@ -2,6 +2,7 @@
 after the argument (exact TypeErrors, with the conversion's error as __cause__), which pass
 unchanged, and that no caller's object can abort the interpreter."""
 
+import os
 import subprocess
 import sys
 import textwrap
@@ -175,6 +176,10 @@ def run_limited(body, limit_bytes):
                           timeout=120, env={"PYTHONPATH": ":".join(sys.path)})
 
 
+# AddressSanitizer maps terabytes of shadow memory at start, which no address-space limit allows.
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="under AddressSanitizer, which cannot reserve its shadow memory "
+                           "inside a limited address space")
 def test_running_out_of_memory_is_a_memory_error_not_an_abort():
     done = run_limited("""
         import veln_sdk

@@ -37,10 +37,12 @@ class ExecuteAndWait : public ::testing::Test {
       pv::ExecuteTransactionRequest request,
       std::chrono::milliseconds timeout = std::chrono::milliseconds(30'000)) {
     rpc::api::rpc_client::Client client("http://node", network_);
-    return Await(
-        execution::execute_transaction_and_wait_for_checkpoint(client, std::move(request), timeout));
+    return RunToEnd(io_, execution::execute_transaction_and_wait_for_checkpoint(
+                             client, std::move(request), timeout));
   }
 
+  // Declared first, so it outlives the network: the network's subscriptions hold timers on it.
+  boost::asio::io_context io_;
   std::shared_ptr<ScriptedNetwork> network_ = std::make_shared<ScriptedNetwork>();
 };
 
@@ -83,18 +85,19 @@ TEST_F(ExecuteAndWait, TheTimeOutStartsWhenTheExecutionResponseArrives) {
   // every other time.
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
-    network_ = std::make_shared<ScriptedNetwork>();
-    ExecuteAndCheckpoint(*network_, Executed());
-    network_->held.insert(kExecute);
-    rpc::api::rpc_client::Client client("http://node", network_);
+    // The context first, so it outlives the round's network and the timers that network holds.
     boost::asio::io_context io;
+    auto network = std::make_shared<ScriptedNetwork>();
+    ExecuteAndCheckpoint(*network, Executed());
+    network->held.insert(kExecute);
+    rpc::api::rpc_client::Client client("http://node", network);
     auto executed = Start(io, execution::execute_transaction_and_wait_for_checkpoint(
                                   client, RequestFor(kDigest), std::chrono::milliseconds(20)));
     auto release = Start(io, [](std::shared_ptr<ScriptedNetwork> network) -> runtime::Task<int> {
       co_await runtime::Sleep(std::chrono::milliseconds(60));
       network->ReleaseOne();
       co_return 0;
-    }(network_));
+    }(network));
     io.run();
     ASSERT_TRUE(executed->result.has_value());
     EXPECT_TRUE(executed->result->ok()) << executed->result->error().message();

@@ -129,7 +129,7 @@ class ScriptedNetwork : public FakeTransport {
   // Lets the earliest held call go on to its handler.
   void ReleaseOne() {
     if (waiting_.empty()) return;
-    waiting_.front()->Open();
+    if (auto gate = waiting_.front().lock()) gate->Open();
     waiting_.pop_front();
   }
 
@@ -198,11 +198,15 @@ class ScriptedNetwork : public FakeTransport {
   };
 
   void Feed(StreamItem item) {
-    for (const auto& subscription : subscriptions_) subscription->Push(item);
+    for (const auto& weak : subscriptions_) {
+      if (auto subscription = weak.lock()) subscription->Push(item);
+    }
   }
 
-  std::deque<std::shared_ptr<Gate>> waiting_;
-  std::vector<std::shared_ptr<Subscription>> subscriptions_;
+  // Held weakly: a wait and a subscription belong to the call that made them, and their timers
+  // must go before the io_context of that call, which may end before the network does.
+  std::deque<std::weak_ptr<Gate>> waiting_;
+  std::vector<std::weak_ptr<Subscription>> subscriptions_;
 };
 
 }  // namespace veln::tests
