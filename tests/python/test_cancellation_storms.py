@@ -235,10 +235,8 @@ async def test_cancelled_constructions_deliver_nothing(net):
     assert counts["cancelled"] > 100 and counts["finished"] > 20, counts
 
 
-# Not strict: the connection is left open intermittently (about one per several hundred cancelled
-# constructions, seen in one run of three), so this passes about as often as it fails.
-@pytest.mark.xfail(strict=False, reason="a construction cancelled around its side-service connect can leave "
-                                        "that connection open")
+# A construction cancelled around its side-service connect drops a channel that is still
+# connecting (or about to); that connection must close too.
 @pytest.mark.asyncio
 async def test_cancelled_constructions_close_their_connections(net):
     ports = net.ports["scoring"], net.ports["admin"]

@@ -30,6 +30,7 @@ using internal::CallSpec;
 using internal::CallUnary;
 using internal::ChannelTarget;
 using internal::CheckMetadata;
+using internal::ReleaseWhenSettled;
 using internal::RouteGrpcLogs;
 using internal::TargetFor;
 using internal::ToByteBuffer;
@@ -87,6 +88,9 @@ struct Link {
   explicit Link(const ChannelRecipe& recipe)
       : channel(::grpc::CreateCustomChannel(recipe.address, recipe.credentials, recipe.arguments)),
         stub(channel) {}
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+  ~Link() { ReleaseWhenSettled(channel); }
 
   const std::shared_ptr<::grpc::Channel> channel;
   ::grpc::GenericStub stub;

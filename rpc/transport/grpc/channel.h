@@ -11,6 +11,8 @@
 // and reconnects on a later call after a failure: Connect on a channel whose last connection
 // attempt failed makes one fresh attempt at once (gRPC would wait out its reconnect back-off, up
 // to two minutes), and only that attempt's failure fails it. No proxy is used.
+// A channel dropped while it connects goes once that attempt has ended (ready or failed, within the
+// connect time-out): dropped at once, it would leave the connection open for good.
 //
 // The channel's extra headers are merged into the metadata of every call
 // (rpc/transport/metadata.h). Reply messages are limited per call (CallOptions::max_reply_bytes);

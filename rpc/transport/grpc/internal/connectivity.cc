@@ -1,6 +1,7 @@
 #include "rpc/transport/grpc/internal/connectivity.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -31,6 +32,10 @@ struct Watch {
   std::optional<Completion<WatchOutcome>> completion;
 };
 
+// The tag of one watch on the watch queue: what to do when gRPC ends it (`changed`: the state
+// changed before the deadline).
+using WatchEnd = std::function<void(bool changed)>;
+
 // gRPC reports state changes only through a completion queue. One queue, drained by one thread
 // started on first use, serves the process; like the runtime it is never shut down.
 ::grpc::CompletionQueue& WatchQueue() {
@@ -40,8 +45,8 @@ struct Watch {
       void* tag = nullptr;
       bool ok = false;
       while (created->Next(&tag, &ok)) {
-        std::unique_ptr<std::shared_ptr<Watch>> watch(static_cast<std::shared_ptr<Watch>*>(tag));
-        (*watch)->Finish(ok ? WatchOutcome::kChanged : WatchOutcome::kExpired);
+        std::unique_ptr<WatchEnd> end(static_cast<WatchEnd*>(tag));
+        (*end)(ok);
       }
     }).detach();
     return created;
@@ -60,8 +65,9 @@ boost::asio::awaitable<WatchOutcome> WaitForChange(::grpc::Channel& channel,
         watch->completion->OnCancel([weak = std::weak_ptr<Watch>(watch)] {
           if (std::shared_ptr<Watch> live = weak.lock()) live->Finish(WatchOutcome::kCancelled);
         });
-        channel.NotifyOnStateChange(last, until, &WatchQueue(),
-                                    new std::shared_ptr<Watch>(std::move(watch)));
+        channel.NotifyOnStateChange(last, until, &WatchQueue(), new WatchEnd([watch](bool changed) {
+          watch->Finish(changed ? WatchOutcome::kChanged : WatchOutcome::kExpired);
+        }));
       },
       boost::asio::use_awaitable);
 }
@@ -69,7 +75,26 @@ boost::asio::awaitable<WatchOutcome> WaitForChange(::grpc::Channel& channel,
 // A cancelled wait leaves gRPC's watch pending until its deadline; short slices bound that.
 constexpr std::chrono::seconds kWatchSlice{1};
 
+// Keeps `channel` until it has left `state` (idle or connecting), or until one slice has passed
+// idle: a channel asked to connect is still idle for a moment, one never asked stays idle.
+void KeepWhileConnecting(std::shared_ptr<::grpc::Channel> channel, grpc_connectivity_state state) {
+  ::grpc::Channel& watched = *channel;
+  watched.NotifyOnStateChange(
+      state, std::chrono::system_clock::now() + kWatchSlice, &WatchQueue(),
+      new WatchEnd([channel = std::move(channel), state](bool changed) mutable {
+        if (!changed && state == GRPC_CHANNEL_IDLE) return;
+        ReleaseWhenSettled(std::move(channel));
+      }));
+}
+
 }  // namespace
+
+void ReleaseWhenSettled(std::shared_ptr<::grpc::Channel> channel) {
+  const grpc_connectivity_state state = channel->GetState(/*try_to_connect=*/false);
+  if (state == GRPC_CHANNEL_IDLE || state == GRPC_CHANNEL_CONNECTING) {
+    KeepWhileConnecting(std::move(channel), state);
+  }
+}
 
 boost::asio::awaitable<Status<TransportError>> WaitUntilReady(
     std::shared_ptr<::grpc::Channel> channel, std::optional<std::chrono::milliseconds> timeout) {

@@ -19,4 +19,10 @@ namespace veln::rpc::transport::grpc::internal {
 boost::asio::awaitable<Status<TransportError>> WaitUntilReady(
     std::shared_ptr<::grpc::Channel> channel, std::optional<std::chrono::milliseconds> timeout);
 
+// Drops a reference to a channel that may be going. This gRPC leaves a connection open for good
+// when a channel is destroyed while it connects; so a channel that is idle or connecting is kept
+// (by a watch of its state) until it is ready, has failed or has stayed idle for a moment, and
+// is dropped then, on the thread that drains the watches.
+void ReleaseWhenSettled(std::shared_ptr<::grpc::Channel> channel);
+
 }  // namespace veln::rpc::transport::grpc::internal
