@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The part of a sanitizer build that the test command builds and runs: every C++ test except
-those named in scripts/sanitizer_skip.txt, and every Python extension module (the module and the
-test-only ones), so that a build of only these is enough for both sanitizer stages.
+those named in scripts/sanitizer_skip.txt, every Python extension module (the module and the
+test-only ones) and the benchmarks' C reference that the Python tests' smoke run starts, so that a
+build of only these is enough for both sanitizer stages.
 
     sanitizer_tests.py <meson build dir> outputs   # the files to build, for ninja
     sanitizer_tests.py <meson build dir> tests     # the names of the C++ tests to run
@@ -36,7 +37,8 @@ def main(build, what):
         return
     root = Path(build).resolve()
     outputs = {t["cmd"][0] for t in tests}
-    outputs |= {f for target in introspect(build, "targets") if target["type"] == "shared module"
+    outputs |= {f for target in introspect(build, "targets")
+                if target["type"] == "shared module" or target["name"] == "veln_bench_primitives"
                 for f in target["filename"]}
     print(" ".join(sorted(str(Path(f).resolve().relative_to(root)) for f in outputs)))
 

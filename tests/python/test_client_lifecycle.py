@@ -4,6 +4,7 @@ closes that connection."""
 
 import asyncio
 import gc
+import os
 import sys
 from pathlib import Path
 
@@ -19,6 +20,9 @@ from process_probes import open_fds, refusing_port, rss_bytes, settles, tcp_conn
 
 VelnClient = veln_sdk.VelnClient
 RSS_GROWTH = 32 * 1024 * 1024  # generous: allocator caches and gRPC's pools, not a leak per cycle
+# AddressSanitizer keeps freed memory in quarantine (256 MB by default), so resident memory says
+# nothing about leaks under it (the C++ sanitizer stage leak-checks our allocations).
+UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 @pytest.fixture(scope="module")
@@ -57,7 +61,7 @@ async def test_create_use_and_drop_cycles_stay_flat(net):
         assert await settles(lambda: tcp_connections(*_side_ports(net), net.ports["node"]), 0) == 0
         assert await settles(open_fds, fds + 2) <= fds + 2
         assert await settles(threads, tasks + 2, timeout=45) <= tasks + 2
-        assert rss_bytes() - rss < RSS_GROWTH
+        assert UNDER_ASAN or rss_bytes() - rss < RSS_GROWTH
 
 
 @pytest.mark.asyncio
