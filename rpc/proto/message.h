@@ -19,6 +19,9 @@
 //   std::variant<std::monostate, A, B, ...> with Oneof<&M::member>{"name", {{n, "a"}, {m, "b"}}}
 // Names are those that decode-error texts and debug text show ("Message.field: ..."). An int32
 // enumeration may name its values for debug text: Field<&Owner::kind>{1, "kind", kOwnerKindNames}.
+// The list is the one place a field's name and number are written: kFieldName<&M::member> and
+// kFieldNumber<&M::member> read them back, and kOneofMemberName<&M::oneof, i> the name of a
+// oneof's alternative i.
 #pragma once
 
 #include <array>
@@ -28,6 +31,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -85,5 +89,51 @@ concept Message = requires {
   { T::kName } -> std::convertible_to<std::string_view>;
   T::Fields();
 };
+
+namespace detail {
+
+// The entry of the list of `Member`'s message that is exactly `Entry` (Field<Member> or
+// Oneof<Member>); the member must appear in the list exactly once.
+template <class Entry>
+constexpr Entry ListedEntry() {
+  using Class = typename Entry::Class;
+  Entry found{};
+  std::size_t count = 0;
+  std::apply(
+      [&](const auto&... entries) {
+        (
+            [&](const auto& entry) {
+              if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry)>, Entry>) {
+                found = entry;
+                ++count;
+              }
+            }(entries),
+            ...);
+      },
+      Class::Fields());
+  if (count != 1) throw "a member is listed in its message's fields exactly once";
+  return found;
+}
+
+}  // namespace detail
+
+template <auto Member>
+inline constexpr Field<Member> kFieldOf = detail::ListedEntry<Field<Member>>();
+
+template <auto Member>
+inline constexpr Oneof<Member> kOneofOf = detail::ListedEntry<Oneof<Member>>();
+
+// The name of the field `Member` holds, as its message's list gives it.
+template <auto Member>
+inline constexpr std::string_view kFieldName = kFieldOf<Member>.name;
+
+template <auto Member>
+inline constexpr std::uint32_t kFieldNumber = kFieldOf<Member>.number;
+
+// The name of alternative `Alternative` (1 for the first after std::monostate) of the oneof
+// `Member` holds.
+template <auto Member, std::size_t Alternative>
+inline constexpr std::string_view kOneofMemberName =
+    kOneofOf<Member>.members[Alternative - 1].name;
 
 }  // namespace veln::rpc::proto

@@ -1,14 +1,26 @@
-// ProtoFieldInfo: a static descriptor of one field of a veln.rpc message, for conversions that
-// name a field in their errors (TryFromProtoError reads only `name`) and for field-mask lookups.
-// Descriptors are constants; a message field's descriptor lists the descriptors of the fields of
-// its own message type as `children`.
+// ProtoFieldInfo: a static descriptor of one field of a veln.rpc message, for field-mask lookups
+// and for conversions that name a field. Descriptors are constants read from the message's own
+// field list (rpc/proto/message.h), so a field's name and number are written only there; a field
+// holding a message lists the descriptors of that message's fields as `children`.
 //
-//   TryFromProtoError::invalid(field_info::owner::kAddress.name, error)
+//   kFieldInfo<&proto::veln::Owner::address>                // the field "address"
+//   kFieldInfo<&proto::veln::UserSignature::signature, 1>   // the oneof's first alternative
+//   kFieldInfos<proto::veln::SimpleSignature>               // every field, in list order
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "rpc/proto/message.h"
 
 namespace veln::rpc::utils {
 
@@ -19,89 +31,134 @@ struct ProtoFieldInfo {
   std::uint32_t number;
 };
 
-// One namespace per message, holding its fields' descriptors and, where another descriptor lists
-// them as children, `kFields` in field-number order.
-namespace field_info {
+namespace detail {
 
-namespace simple_signature {
-inline constexpr ProtoFieldInfo kScheme{"scheme", "scheme", {}, 1};
-inline constexpr ProtoFieldInfo kSignature{"signature", "signature", {}, 2};
-inline constexpr ProtoFieldInfo kPublicKey{"public_key", "publicKey", {}, 3};
-inline constexpr const ProtoFieldInfo* kFields[] = {&kScheme, &kSignature, &kPublicKey};
-}  // namespace simple_signature
+// The message a field's value is (through optional and repeated), or void for a scalar; a map's
+// entries are not described.
+template <class T>
+struct DescribedMessage {
+  using type = void;
+};
+template <proto::Message M>
+struct DescribedMessage<M> {
+  using type = M;
+};
+template <class T>
+struct DescribedMessage<std::optional<T>> : DescribedMessage<T> {};
+template <class T>
+struct DescribedMessage<std::vector<T>> : DescribedMessage<T> {};
 
-namespace multisig_member_signature {
-inline constexpr ProtoFieldInfo kScheme{"scheme", "scheme", {}, 1};
-inline constexpr ProtoFieldInfo kSignature{"signature", "signature", {}, 2};
-inline constexpr const ProtoFieldInfo* kFields[] = {&kScheme, &kSignature};
-}  // namespace multisig_member_signature
+// The JSON name of a proto field name: each "_" dropped and the letter after it upper-cased.
+template <std::size_t N>
+struct JsonName {
+  std::array<char, N> chars{};
+  std::size_t size = 0;
 
-namespace multisig_member_public_key {
-inline constexpr ProtoFieldInfo kScheme{"scheme", "scheme", {}, 1};
-inline constexpr ProtoFieldInfo kPublicKey{"public_key", "publicKey", {}, 2};
-inline constexpr const ProtoFieldInfo* kFields[] = {&kScheme, &kPublicKey};
-}  // namespace multisig_member_public_key
+  constexpr explicit JsonName(std::string_view name) {
+    bool upper = false;
+    for (const char c : name) {
+      if (c == '_') {
+        upper = true;
+        continue;
+      }
+      chars[size++] = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      upper = false;
+    }
+  }
+  constexpr std::string_view view() const { return {chars.data(), size}; }
+};
 
-namespace multisig_member {
-inline constexpr ProtoFieldInfo kPublicKey{"public_key", "publicKey",
-                                           multisig_member_public_key::kFields, 1};
-inline constexpr ProtoFieldInfo kWeight{"weight", "weight", {}, 2};
-inline constexpr const ProtoFieldInfo* kFields[] = {&kPublicKey, &kWeight};
-}  // namespace multisig_member
+// The value of alternative i of a oneof's variant, or the member's own type for i == 0.
+template <class Type, std::size_t Alternative>
+struct AlternativeValue {
+  using type = std::variant_alternative_t<Alternative, Type>;
+};
+template <class Type>
+struct AlternativeValue<Type, 0> {
+  using type = Type;
+};
 
-namespace multisig_committee {
-inline constexpr ProtoFieldInfo kMembers{"members", "members", multisig_member::kFields, 1};
-inline constexpr ProtoFieldInfo kThreshold{"threshold", "threshold", {}, 2};
-inline constexpr const ProtoFieldInfo* kFields[] = {&kMembers, &kThreshold};
-}  // namespace multisig_committee
+// Alternative 0 is an ordinary field; alternative i > 0 is the oneof's i-th member.
+template <auto Member, std::size_t Alternative>
+struct DescribedField {
+  using Type = typename proto::MemberPointerTraits<decltype(Member)>::Type;
 
-namespace multisig_aggregated_signature {
-inline constexpr ProtoFieldInfo kSignatures{"signatures", "signatures",
-                                            multisig_member_signature::kFields, 1};
-inline constexpr ProtoFieldInfo kBitmap{"bitmap", "bitmap", {}, 2};
-inline constexpr ProtoFieldInfo kCommittee{"committee", "committee", multisig_committee::kFields,
-                                           3};
-inline constexpr const ProtoFieldInfo* kFields[] = {&kSignatures, &kBitmap, &kCommittee};
-}  // namespace multisig_aggregated_signature
+  static constexpr proto::OneofMember Entry() {
+    if constexpr (Alternative == 0) {
+      return {proto::kFieldNumber<Member>, proto::kFieldName<Member>};
+    } else {
+      return proto::kOneofOf<Member>.members[Alternative - 1];
+    }
+  }
+  static constexpr proto::OneofMember kEntry = Entry();
+  static constexpr JsonName<kEntry.name.size()> kJsonName{kEntry.name};
 
-namespace user_signature {
-inline constexpr ProtoFieldInfo kScheme{"scheme", "scheme", {}, 1};
-inline constexpr ProtoFieldInfo kSimple{"simple", "simple", simple_signature::kFields, 2};
-inline constexpr ProtoFieldInfo kMultisig{"multisig", "multisig",
-                                          multisig_aggregated_signature::kFields, 3};
-}  // namespace user_signature
+  using Child = typename DescribedMessage<typename AlternativeValue<Type, Alternative>::type>::type;
+};
 
-namespace owner {
-inline constexpr ProtoFieldInfo kKind{"kind", "kind", {}, 1};
-inline constexpr ProtoFieldInfo kAddress{"address", "address", {}, 2};
-}  // namespace owner
+template <proto::Message M>
+struct MessageInfos;
 
-namespace changed_object {
-inline constexpr ProtoFieldInfo kObjectId{"object_id", "objectId", {}, 1};
-inline constexpr ProtoFieldInfo kInputState{"input_state", "inputState", {}, 2};
-inline constexpr ProtoFieldInfo kInputDigest{"input_digest", "inputDigest", {}, 4};
-inline constexpr ProtoFieldInfo kOutputState{"output_state", "outputState", {}, 6};
-inline constexpr ProtoFieldInfo kOutputDigest{"output_digest", "outputDigest", {}, 8};
-}  // namespace changed_object
+template <class Child>
+constexpr std::span<const ProtoFieldInfo* const> ChildInfos() {
+  if constexpr (std::is_void_v<Child>) {
+    return {};
+  } else {
+    return MessageInfos<Child>::kPointers;
+  }
+}
 
-namespace unchanged_shared_object {
-inline constexpr ProtoFieldInfo kObjectId{"object_id", "objectId", {}, 2};
-inline constexpr ProtoFieldInfo kDigest{"digest", "digest", {}, 4};
-}  // namespace unchanged_shared_object
+}  // namespace detail
 
-namespace validator_aggregated_signature {
-inline constexpr ProtoFieldInfo kSignature{"signature", "signature", {}, 2};
-}  // namespace validator_aggregated_signature
+template <auto Member, std::size_t Alternative = 0>
+inline constexpr ProtoFieldInfo kFieldInfo{
+    detail::DescribedField<Member, Alternative>::kEntry.name,
+    detail::DescribedField<Member, Alternative>::kJsonName.view(),
+    detail::ChildInfos<typename detail::DescribedField<Member, Alternative>::Child>(),
+    detail::DescribedField<Member, Alternative>::kEntry.number};
 
-namespace checkpoint_summary {
-inline constexpr ProtoFieldInfo kContentDigest{"content_digest", "contentDigest", {}, 5};
-inline constexpr ProtoFieldInfo kPreviousDigest{"previous_digest", "previousDigest", {}, 6};
-}  // namespace checkpoint_summary
+namespace detail {
 
-namespace checkpoint_commitment {
-inline constexpr ProtoFieldInfo kKind{"kind", "kind", {}, 1};
-inline constexpr ProtoFieldInfo kDigest{"digest", "digest", {}, 2};
-}  // namespace checkpoint_commitment
+// The descriptors of one entry of a field list: one for a field, one per alternative of a oneof.
+template <class Entry>
+struct EntryInfos {
+  static constexpr std::array<const ProtoFieldInfo*, 1> kPointers{&kFieldInfo<Entry::kMember>};
+};
+template <auto Member>
+struct EntryInfos<proto::Oneof<Member>> {
+  static constexpr auto kPointers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<const ProtoFieldInfo*, sizeof...(I)>{&kFieldInfo<Member, I + 1>...};
+  }
+  (std::make_index_sequence<proto::Oneof<Member>::kCount>{});
+};
 
-}  // namespace field_info
+template <proto::Message M>
+struct MessageInfos {
+  using List = decltype(M::Fields());
+
+  static constexpr auto Collect() {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+      constexpr std::size_t kTotal =
+          (EntryInfos<std::tuple_element_t<I, List>>::kPointers.size() + ... + 0);
+      std::array<const ProtoFieldInfo*, kTotal> all{};
+      std::size_t next = 0;
+      (([&] {
+         for (const ProtoFieldInfo* info : EntryInfos<std::tuple_element_t<I, List>>::kPointers)
+           all[next++] = info;
+       }()),
+       ...);
+      return all;
+    }
+    (std::make_index_sequence<std::tuple_size_v<List>>{});
+  }
+  static constexpr auto kPointers = Collect();
+};
+
+}  // namespace detail
+
+// Every field of `M`, a oneof's alternatives in its place, in the order of the message's list.
+template <proto::Message M>
+inline constexpr std::span<const ProtoFieldInfo* const> kFieldInfos =
+    detail::MessageInfos<M>::kPointers;
+
 }  // namespace veln::rpc::utils

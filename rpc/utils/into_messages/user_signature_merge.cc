@@ -8,6 +8,8 @@
 namespace veln::rpc::utils {
 namespace {
 
+using proto::veln::UserSignature;
+
 constexpr auto kEd25519 = static_cast<std::int32_t>(::veln::types::SignatureScheme::kEd25519);
 constexpr auto kMultiSig = static_cast<std::int32_t>(::veln::types::SignatureScheme::kMultiSig);
 
@@ -52,13 +54,13 @@ void Merge<::veln::types::GenericSignature>::merge(Message& message,
   std::int32_t scheme = kMultiSig;
   if (const ::veln::types::Signature* single = signature.signature()) {
     scheme = kEd25519;
-    if (tree.contains(field_info::user_signature::kSimple)) {
+    if (tree.contains(kFieldInfo<&UserSignature::signature, 1>)) {
       message.signature = ToSimpleSignatureMessage(*single);
     }
-  } else if (tree.contains(field_info::user_signature::kMultisig)) {
+  } else if (tree.contains(kFieldInfo<&UserSignature::signature, 2>)) {
     message.signature = ToMultisigMessage(*signature.multisig());
   }
-  if (tree.contains(field_info::user_signature::kScheme)) message.scheme = scheme;
+  if (tree.contains(kFieldInfo<&UserSignature::scheme>)) message.scheme = scheme;
 }
 
 proto::veln::UserSignature ToUserSignatureMessage(

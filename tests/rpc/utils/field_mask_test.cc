@@ -7,9 +7,14 @@
 #include "rpc/utils/fields/field_mask_tree.h"
 #include "rpc/utils/fields/field_mask_util.h"
 #include "rpc/utils/fields/proto_field_info.h"
+#include "rpc/proto/veln/checkpoint.h"
+#include "rpc/proto/veln/object.h"
+#include "rpc/proto/veln/signature.h"
 
 namespace veln::rpc::utils {
 namespace {
+
+namespace m = proto::veln;
 
 // The root has the single child "a", which selects everything below it.
 FieldMaskTree OneLeaf() {
@@ -72,9 +77,9 @@ TEST(FieldMaskTree, EmptySegmentIsAChildLikeAnyOther) {
 TEST(FieldMaskTree, ContainsADescriptorByItsName) {
   FieldMaskTree tree;
   tree.root.children["simple"];
-  EXPECT_TRUE(tree.contains(field_info::user_signature::kSimple));
-  EXPECT_FALSE(tree.contains(field_info::user_signature::kMultisig));
-  EXPECT_TRUE(FieldMaskTree::new_wildcard().contains(field_info::owner::kKind));
+  EXPECT_TRUE(tree.contains(kFieldInfo<&m::UserSignature::signature, 1>));
+  EXPECT_FALSE(tree.contains(kFieldInfo<&m::UserSignature::signature, 2>));
+  EXPECT_TRUE(FieldMaskTree::new_wildcard().contains(kFieldInfo<&m::Owner::kind>));
 }
 
 TEST(FieldMaskUtil, FromStr) {
@@ -108,7 +113,6 @@ std::vector<std::string> ChildNames(const ProtoFieldInfo& field) {
 }
 
 TEST(ProtoFieldInfo, Descriptors) {
-  namespace f = field_info;
   using Names = std::vector<std::string>;
   const struct {
     const ProtoFieldInfo& field;
@@ -117,45 +121,45 @@ TEST(ProtoFieldInfo, Descriptors) {
     std::uint32_t number;
     Names children;
   } cases[] = {
-      {f::user_signature::kScheme, "scheme", "scheme", 1, {}},
-      {f::user_signature::kSimple, "simple", "simple", 2, {"scheme", "signature", "public_key"}},
-      {f::user_signature::kMultisig,
+      {kFieldInfo<&m::UserSignature::scheme>, "scheme", "scheme", 1, {}},
+      {kFieldInfo<&m::UserSignature::signature, 1>, "simple", "simple", 2, {"scheme", "signature", "public_key"}},
+      {kFieldInfo<&m::UserSignature::signature, 2>,
        "multisig",
        "multisig",
        3,
        {"signatures", "bitmap", "committee"}},
-      {f::simple_signature::kSignature, "signature", "signature", 2, {}},
-      {f::simple_signature::kPublicKey, "public_key", "publicKey", 3, {}},
-      {f::multisig_aggregated_signature::kSignatures,
+      {kFieldInfo<&m::SimpleSignature::signature>, "signature", "signature", 2, {}},
+      {kFieldInfo<&m::SimpleSignature::public_key>, "public_key", "publicKey", 3, {}},
+      {kFieldInfo<&m::MultisigAggregatedSignature::signatures>,
        "signatures",
        "signatures",
        1,
        {"scheme", "signature"}},
-      {f::multisig_aggregated_signature::kBitmap, "bitmap", "bitmap", 2, {}},
-      {f::multisig_aggregated_signature::kCommittee,
+      {kFieldInfo<&m::MultisigAggregatedSignature::bitmap>, "bitmap", "bitmap", 2, {}},
+      {kFieldInfo<&m::MultisigAggregatedSignature::committee>,
        "committee",
        "committee",
        3,
        {"members", "threshold"}},
-      {f::multisig_committee::kMembers, "members", "members", 1, {"public_key", "weight"}},
-      {f::multisig_committee::kThreshold, "threshold", "threshold", 2, {}},
-      {f::multisig_member::kPublicKey, "public_key", "publicKey", 1, {"scheme", "public_key"}},
-      {f::multisig_member::kWeight, "weight", "weight", 2, {}},
-      {f::multisig_member_public_key::kPublicKey, "public_key", "publicKey", 2, {}},
-      {f::owner::kKind, "kind", "kind", 1, {}},
-      {f::owner::kAddress, "address", "address", 2, {}},
-      {f::changed_object::kObjectId, "object_id", "objectId", 1, {}},
-      {f::changed_object::kInputState, "input_state", "inputState", 2, {}},
-      {f::changed_object::kInputDigest, "input_digest", "inputDigest", 4, {}},
-      {f::changed_object::kOutputState, "output_state", "outputState", 6, {}},
-      {f::changed_object::kOutputDigest, "output_digest", "outputDigest", 8, {}},
-      {f::unchanged_shared_object::kObjectId, "object_id", "objectId", 2, {}},
-      {f::unchanged_shared_object::kDigest, "digest", "digest", 4, {}},
-      {f::validator_aggregated_signature::kSignature, "signature", "signature", 2, {}},
-      {f::checkpoint_summary::kContentDigest, "content_digest", "contentDigest", 5, {}},
-      {f::checkpoint_summary::kPreviousDigest, "previous_digest", "previousDigest", 6, {}},
-      {f::checkpoint_commitment::kKind, "kind", "kind", 1, {}},
-      {f::checkpoint_commitment::kDigest, "digest", "digest", 2, {}},
+      {kFieldInfo<&m::MultisigCommittee::members>, "members", "members", 1, {"public_key", "weight"}},
+      {kFieldInfo<&m::MultisigCommittee::threshold>, "threshold", "threshold", 2, {}},
+      {kFieldInfo<&m::MultisigMember::public_key>, "public_key", "publicKey", 1, {"scheme", "public_key"}},
+      {kFieldInfo<&m::MultisigMember::weight>, "weight", "weight", 2, {}},
+      {kFieldInfo<&m::MultisigMemberPublicKey::public_key>, "public_key", "publicKey", 2, {}},
+      {kFieldInfo<&m::Owner::kind>, "kind", "kind", 1, {}},
+      {kFieldInfo<&m::Owner::address>, "address", "address", 2, {}},
+      {kFieldInfo<&m::ChangedObject::object_id>, "object_id", "objectId", 1, {}},
+      {kFieldInfo<&m::ChangedObject::input_state>, "input_state", "inputState", 2, {}},
+      {kFieldInfo<&m::ChangedObject::input_digest>, "input_digest", "inputDigest", 4, {}},
+      {kFieldInfo<&m::ChangedObject::output_state>, "output_state", "outputState", 6, {}},
+      {kFieldInfo<&m::ChangedObject::output_digest>, "output_digest", "outputDigest", 8, {}},
+      {kFieldInfo<&m::UnchangedSharedObject::object_id>, "object_id", "objectId", 2, {}},
+      {kFieldInfo<&m::UnchangedSharedObject::digest>, "digest", "digest", 4, {}},
+      {kFieldInfo<&m::ValidatorAggregatedSignature::signature>, "signature", "signature", 2, {}},
+      {kFieldInfo<&m::CheckpointSummary::content_digest>, "content_digest", "contentDigest", 5, {}},
+      {kFieldInfo<&m::CheckpointSummary::previous_digest>, "previous_digest", "previousDigest", 6, {}},
+      {kFieldInfo<&m::CheckpointCommitment::kind>, "kind", "kind", 1, {}},
+      {kFieldInfo<&m::CheckpointCommitment::digest>, "digest", "digest", 2, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.field.name, c.name);
@@ -166,8 +170,13 @@ TEST(ProtoFieldInfo, Descriptors) {
 }
 
 // The descriptors are constants the compiler can read.
-static_assert(field_info::multisig_aggregated_signature::kCommittee.children[1]->number == 2);
-static_assert(field_info::user_signature::kSimple.children.size() == 3);
+static_assert(kFieldInfo<&m::MultisigAggregatedSignature::committee>.children[1]->number == 2);
+static_assert(kFieldInfo<&m::UserSignature::signature, 1>.children.size() == 3);
+static_assert(kFieldInfos<m::UserSignature>.size() == 3);
+static_assert(kFieldInfos<m::UserSignature>[2]->json_name == "multisig");
+static_assert(proto::kFieldName<&m::ChangedObject::output_digest> == "output_digest");
+static_assert(proto::kFieldNumber<&m::ChangedObject::output_digest> == 8);
+static_assert(proto::kOneofMemberName<&m::UserSignature::signature, 2> == "multisig");
 
 }  // namespace
 }  // namespace veln::rpc::utils
