@@ -1,31 +1,21 @@
 // The look-ups against the local test network, whose object digests come from its own code: the
 // references computed here must be the ones the network reports.
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/io_context.hpp>
+#include <boost/asio/awaitable.hpp>
 
 #include "python/lookups/object_lookup.h"
 #include "rpc/api/owned_object_pages.h"
-#include "rpc/transport/grpc/channel.h"
-#include "tests/support/localnet_process.h"
+#include "tests/support/localnet_suite.h"
 #include "tests/support/run.h"
 
 namespace veln::tests {
 namespace {
 
-using rpc::transport::Bytes;
 namespace pv = rpc::proto::veln;
-
-template <class T>
-T Await(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  return RunToEnd(io, std::move(task));
-}
 
 types::VelnAddress AddressOf(char digit) {
   return types::VelnAddress::from_str(std::string(64, digit)).value();
@@ -35,31 +25,10 @@ std::string ErrorOf(const Result<types::ObjectRef, py::LookupError>& result) {
   return result.ok() ? "no error" : result.error().message();
 }
 
-class LookupLocalnetTest : public ::testing::Test {
+class LookupLocalnetTest : public LocalnetNodeSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::optional<LocalnetProcess> started = LocalnetProcess::Start(VELN_SOURCE_ROOT, start_error_);
-    if (started) network_ = std::make_unique<LocalnetProcess>(std::move(*started));
-  }
-  static void TearDownTestSuite() { network_.reset(); }
-
-  void SetUp() override {
-    ASSERT_TRUE(network_) << start_error_;
-    auto made = rpc::api::client::Client::New(network_->Url("node"));
-    ASSERT_TRUE(made.ok());
-    client_.emplace(std::move(made).value());
-  }
-
   // Five equal coins from the faucet.
-  static void Fund(const types::VelnAddress& owner) {
-    const std::string text = "0x" + owner.to_hex();
-    std::string body = static_cast<char>(text.size()) + text;  // BCS: length, bytes
-    auto channel = rpc::transport::grpc::OpenChannel(network_->Url("faucet"), {});
-    ASSERT_TRUE(channel.ok());
-    auto reply = Await(channel.value()->Unary("/faucet.Faucet/RequestGas",
-                                              Bytes(body.begin(), body.end()), {}));
-    ASSERT_TRUE(reply.ok()) << reply.error().message;
-  }
+  static void Fund(const types::VelnAddress& owner) { RequestGas("0x" + owner.to_hex()); }
 
   // The owner's coins as the network sends them, digests included.
   std::vector<pv::Object> ListedCoins(const types::VelnAddress& owner) {
@@ -82,10 +51,6 @@ class LookupLocalnetTest : public ::testing::Test {
     EXPECT_EQ(std::get<1>(reference).value, listed.version);
     EXPECT_EQ(std::get<2>(reference).to_base58(), listed.digest);
   }
-
-  static inline std::unique_ptr<LocalnetProcess> network_;
-  static inline std::string start_error_;
-  std::optional<rpc::api::client::Client> client_;
 };
 
 TEST_F(LookupLocalnetTest, ReferencesAgreeWithTheNetwork) {

@@ -179,10 +179,4 @@ inline void Settle(boost::asio::io_context& io) {
   io.poll();
 }
 
-template <class T>
-T Await(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  return RunToEnd(io, std::move(task));
-}
-
 }  // namespace veln::tests

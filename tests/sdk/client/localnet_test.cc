@@ -4,7 +4,6 @@
 // side service it cannot reach.
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "rpc/transport/grpc/channel.h"
 #include "sdk/client/veln_client_builder.h"
 #include "tests/sdk/client/fixtures.h"
-#include "tests/support/localnet_call.h"
-#include "tests/support/localnet_process.h"
+#include "tests/support/localnet_suite.h"
 #include "tests/support/refusing_port.h"
 
 namespace veln::tests {
@@ -29,22 +26,11 @@ using ::testing::StartsWith;
 
 constexpr std::uint64_t kAmount = 1'000'000;
 
-class SdkClientOnLocalnet : public ::testing::Test {
+class SdkClientOnLocalnet : public LocalnetSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    std::optional<LocalnetProcess> started = LocalnetProcess::Start(VELN_SOURCE_ROOT, error);
-    if (started) network_ = std::make_unique<LocalnetProcess>(std::move(*started));
-    start_error_ = error;
-  }
-  static void TearDownTestSuite() { network_.reset(); }
-
   void SetUp() override {
-    ASSERT_TRUE(network_) << start_error_;
+    ASSERT_TRUE(NetworkStarted());
     Connect(std::chrono::seconds(30));
-  }
-  void TearDown() override {
-    if (network_) SetFaults(R"({"reset": true})");
   }
 
   void Connect(runtime::Clock::duration checkpoint_timeout) {
@@ -55,20 +41,8 @@ class SdkClientOnLocalnet : public ::testing::Test {
     client_.emplace(std::move(built).value());
   }
 
-  static void SetFaults(const std::string& json) {
-    auto done = RawCall(network_->Url("admin"), "/localnet.Control/SetFaults",
-                        Bytes(json.begin(), json.end()));
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-
   // Five coins of equal balance from the faucet for the signer's address.
-  static void Fund(const sdk::keypair::Keypair& signer) {
-    const std::string address = "0x" + signer.address().to_hex();
-    const std::string text = static_cast<char>(address.size()) + address;  // BCS: length, bytes
-    auto reply = RawCall(network_->Url("faucet"), "/faucet.Faucet/RequestGas",
-                         Bytes(text.begin(), text.end()));
-    ASSERT_TRUE(reply.ok()) << reply.error();
-  }
+  static void Fund(const sdk::keypair::Keypair& signer) { RequestGas("0x" + signer.address().to_hex()); }
 
   // The owner's coins in the node's order.
   std::vector<types::Object> Coins(const types::VelnAddress& owner) {
@@ -112,8 +86,6 @@ class SdkClientOnLocalnet : public ::testing::Test {
     return changed;
   }
 
-  static inline std::unique_ptr<LocalnetProcess> network_;
-  static inline std::string start_error_;
   std::optional<sdk::VelnClient> client_;
   RecordedLog log_;
 };

@@ -3,21 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
 
 #include "rpc/transport/status_text.h"
 #include "sdk/side_services/admin_client.h"
-#include "sdk/side_services/channel.h"
 #include "sdk/side_services/faucet_client.h"
 #include "sdk/side_services/scoring_client.h"
 #include "tests/sdk/side_services/operations_through_client.h"
-#include "tests/support/run.h"
-#include "tests/support/localnet_process.h"
+#include "tests/support/localnet_suite.h"
 #include "tests/support/refusing_port.h"
+#include "tests/support/run.h"
 
 namespace veln::sdk::side_services {
 namespace {
@@ -31,7 +28,6 @@ using rpc::transport::StatusCode;
 using rpc::transport::TransportError;
 using scoring::ScoreRequest;
 using scoring::ScoringClient;
-using tests::LocalnetProcess;
 using tests::RunToEnd;
 
 const std::string kRecipient = "0x" + std::string(62, '0') + "2a";
@@ -46,38 +42,15 @@ ScoreRequest TwoModels() {
                       .seed = 9};
 }
 
-class SideServicesOnLocalNet : public ::testing::Test {
+class SideServicesOnLocalNet : public tests::LocalnetSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::optional<LocalnetProcess> started = LocalnetProcess::Start(VELN_SOURCE_ROOT, start_failure_);
-    if (started) net_ = std::make_unique<LocalnetProcess>(std::move(*started));
-  }
-  static void TearDownTestSuite() { net_.reset(); }
-
-  void SetUp() override {
-    ASSERT_NE(net_, nullptr) << start_failure_;
-    SetFaults(R"({"reset": true})");
-  }
-
-  // Sets the network's fault switches (a JSON object) through its control service.
-  void SetFaults(const std::string& config) {
-    auto control = RunToEnd(io_, ConnectServiceChannel(net_->Url("admin")));
-    ASSERT_TRUE(control.ok());
-    auto done = RunToEnd(io_, control.value()->Unary("/localnet.Control/SetFaults",
-                                                     rpc::transport::Bytes(config.begin(), config.end()),
-                                                     {}));
-    ASSERT_TRUE(done.ok()) << done.error().message;
-  }
-
   template <class Client>
   Client Connect(const char* service) {
-    auto client = RunToEnd(io_, Client::connect(net_->Url(service)));
+    auto client = RunToEnd(io_, Client::connect(network_->Url(service)));
     EXPECT_TRUE(client.ok()) << client.error().detail;
     return std::move(client).value();
   }
 
-  static inline std::unique_ptr<LocalnetProcess> net_;
-  static inline std::string start_failure_;
   boost::asio::io_context io_;
 };
 
@@ -169,22 +142,22 @@ TEST_F(SideServicesOnLocalNet, UnreadableRepliesFailWithTheReadersText) {
 }
 
 TEST_F(SideServicesOnLocalNet, AnHttpsUrlSpeaksTlsAndAPlainServiceRefusesIt) {
-  const std::string https = "https://127.0.0.1:" + std::to_string(net_->Port("faucet"));
+  const std::string https = "https://127.0.0.1:" + std::to_string(network_->Port("faucet"));
   auto faucet = RunToEnd(io_, FaucetClient::connect(https));
   ASSERT_FALSE(faucet.ok());
   EXPECT_EQ(faucet.error().kind, TransportError::Kind::kTransport);
   auto scoring = RunToEnd(io_, ScoringClient::connect(
-                                   "https://127.0.0.1:" + std::to_string(net_->Port("scoring"))));
+                                   "https://127.0.0.1:" + std::to_string(network_->Port("scoring"))));
   ASSERT_FALSE(scoring.ok());
   EXPECT_EQ(scoring.error().kind, TransportError::Kind::kTransport);
 }
 
 TEST_F(SideServicesOnLocalNet, AUrlWithoutASchemeIsAPlainTextChannelToItsAuthority) {
-  auto scoring = RunToEnd(io_, ScoringClient::connect("127.0.0.1:" + std::to_string(net_->Port("scoring"))));
+  auto scoring = RunToEnd(io_, ScoringClient::connect("127.0.0.1:" + std::to_string(network_->Port("scoring"))));
   ASSERT_TRUE(scoring.ok()) << scoring.error().detail;
   auto healthy = RunToEnd(io_, ScoringHealth(MakeSlot(std::move(scoring).value())));
   EXPECT_TRUE(healthy.ok()) << healthy.error().message();
-  auto faucet = RunToEnd(io_, FaucetClient::connect("localhost:" + std::to_string(net_->Port("faucet"))));
+  auto faucet = RunToEnd(io_, FaucetClient::connect("localhost:" + std::to_string(network_->Port("faucet"))));
   ASSERT_TRUE(faucet.ok()) << faucet.error().detail;
   EXPECT_TRUE(RunToEnd(io_, faucet.value().request_gas(GasRequest{.recipient = kRecipient})).ok());
 }

@@ -142,11 +142,7 @@ std::vector<CallCase> EveryCall() {
   };
 }
 
-template <class T>
-T Await(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  return tests::RunToEnd(io, std::move(task));
-}
+using tests::Await;
 
 TEST(Stubs, EveryCallSendsItsRequestOnItsPath) {
   for (const CallCase& c : EveryCall()) {
