@@ -18,7 +18,8 @@ namespace veln::py {
 using ModuleFill = Status<PyError> (*)(PyObject* module);
 
 // Adds a class, or the error of making it, to the module under `name`.
-inline Status<PyError> AddClass(PyObject* module, const char* name, Result<PyObject*, PyError> cls) {
+inline Status<PyError> AddClass(PyObject* module, const char* name,
+                                Result<PyObject*, PyError> cls) {
   VELN_TRY(PyObject * object, std::move(cls));
   return AddToModule(module, name, object);
 }
@@ -37,8 +38,8 @@ template <const char* kName, ModuleFill kFill>
 PyObject* InitTestModule() {
   static PyModuleDef_Slot slots[] = {
       {Py_mod_exec, reinterpret_cast<void*>(&ExecuteTestModule<kFill>)}, {0, nullptr}};
-  static PyModuleDef definition = {PyModuleDef_HEAD_INIT, kName, nullptr, 0, nullptr,
-                                   slots, nullptr, nullptr, nullptr};
+  static PyModuleDef definition = {
+      PyModuleDef_HEAD_INIT, kName, nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr};
   return PyModuleDef_Init(&definition);
 }
 

@@ -42,7 +42,9 @@ class SdkClientOnLocalnet : public LocalnetSuite {
   }
 
   // Five coins of equal balance from the faucet for the signer's address.
-  static void Fund(const sdk::keypair::Keypair& signer) { RequestGas("0x" + signer.address().to_hex()); }
+  static void Fund(const sdk::keypair::Keypair& signer) {
+    RequestGas("0x" + signer.address().to_hex());
+  }
 
   // The owner's coins in the node's order.
   std::vector<types::Object> Coins(const types::VelnAddress& owner) {
