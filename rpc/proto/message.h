@@ -20,8 +20,8 @@
 // Names are those that decode-error texts and debug text show ("Message.field: ..."). An int32
 // enumeration may name its values for debug text: Field<&Owner::kind>{1, "kind", kOwnerKindNames}.
 // The list is the one place a field's name and number are written: kFieldName<&M::member> and
-// kFieldNumber<&M::member> read them back, and kOneofMemberName<&M::oneof, i> the name of a
-// oneof's alternative i.
+// kFieldNumber<&M::member> read them back, kOneofMemberName<&M::oneof, i> the name of a
+// oneof's alternative i, and MessageOf<&M::member> is M.
 #pragma once
 
 #include <array>
@@ -92,27 +92,28 @@ concept Message = requires {
 
 namespace detail {
 
+// The position in `Entries` of the one type that is `Entry`. Comparing types, rather than visiting
+// every entry, keeps a lookup cheap to compile: conversions look up dozens of members each.
+template <class Entry, class... Entries>
+constexpr std::size_t ListedIndex() {
+  static_assert((std::size_t{0} + ... + std::size_t{std::is_same_v<Entry, Entries>}) == 1,
+                "a member is listed in its message's fields exactly once");
+  constexpr std::array<bool, sizeof...(Entries)> kMatches = {std::is_same_v<Entry, Entries>...};
+  std::size_t index = 0;
+  while (!kMatches[index]) ++index;
+  return index;
+}
+
+template <class Entry, class... Entries>
+constexpr Entry ListedEntry(const std::tuple<Entries...>& entries) {
+  return std::get<ListedIndex<Entry, Entries...>()>(entries);
+}
+
 // The entry of the list of `Member`'s message that is exactly `Entry` (Field<Member> or
 // Oneof<Member>); the member must appear in the list exactly once.
 template <class Entry>
 constexpr Entry ListedEntry() {
-  using Class = typename Entry::Class;
-  Entry found{};
-  std::size_t count = 0;
-  std::apply(
-      [&](const auto&... entries) {
-        (
-            [&](const auto& entry) {
-              if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry)>, Entry>) {
-                found = entry;
-                ++count;
-              }
-            }(entries),
-            ...);
-      },
-      Class::Fields());
-  if (count != 1) throw "a member is listed in its message's fields exactly once";
-  return found;
+  return ListedEntry<Entry>(Entry::Class::Fields());
 }
 
 }  // namespace detail
@@ -129,6 +130,10 @@ inline constexpr std::string_view kFieldName = kFieldOf<Member>.name;
 
 template <auto Member>
 inline constexpr std::uint32_t kFieldNumber = kFieldOf<Member>.number;
+
+// The message whose member `Member` is.
+template <auto Member>
+using MessageOf = typename MemberPointerTraits<decltype(Member)>::Class;
 
 // The name of alternative `Alternative` (1 for the first after std::monostate) of the oneof
 // `Member` holds.

@@ -4,6 +4,7 @@
 namespace veln::rpc::types::effects {
 namespace {
 
+using proto::kFieldName;
 using Message = proto::veln::ChangedObject;
 using utils::TryFromProtoError;
 
@@ -21,13 +22,14 @@ Result<InputState, TryFromProtoError> ReadInputState(const Message& message) {
       InputExist exist;
       VELN_TRY(exist.version, Required(message.input_version, "version"));
       if (!message.input_digest) return Err(TryFromProtoError::missing("digest"));
-      VELN_TRY(exist.digest,
-               ParseField(*message.input_digest, "input_digest", digest::Digest::from_str));
+      VELN_TRY(exist.digest, ParseField(*message.input_digest, kFieldName<&Message::input_digest>,
+                                        digest::Digest::from_str));
       VELN_TRY(exist.owner, ConvertRequired(message.input_owner, "owner", object::Owner::try_from));
       return InputState(std::move(exist));
     }
     default:
-      return Err(TryFromProtoError::invalid("input_state", "unknown InputObjectState"));
+      return Err(TryFromProtoError::invalid(kFieldName<&Message::input_state>,
+                                            "unknown InputObjectState"));
   }
 }
 
@@ -38,14 +40,15 @@ Result<OutputState, TryFromProtoError> ReadOutputState(const Message& message) {
     case kObjectWrite: {
       ObjectWrite write;
       if (!message.output_digest) return Err(TryFromProtoError::missing("digest"));
-      VELN_TRY(write.digest,
-               ParseField(*message.output_digest, "output_digest", digest::Digest::from_str));
+      VELN_TRY(write.digest, ParseField(*message.output_digest, kFieldName<&Message::output_digest>,
+                                        digest::Digest::from_str));
       VELN_TRY(write.owner,
                ConvertRequired(message.output_owner, "owner", object::Owner::try_from));
       return OutputState(std::move(write));
     }
     default:
-      return Err(TryFromProtoError::invalid("output_state", "unknown OutputObjectState"));
+      return Err(TryFromProtoError::invalid(kFieldName<&Message::output_state>,
+                                            "unknown OutputObjectState"));
   }
 }
 
@@ -58,7 +61,8 @@ Result<IdOperation, TryFromProtoError> ReadIdOperation(const Message& message) {
     case kIdDeleted:
       return IdOperation::kDeleted;
     default:
-      return Err(TryFromProtoError::invalid("id_operation", "unknown IdOperation"));
+      return Err(
+          TryFromProtoError::invalid(kFieldName<&Message::id_operation>, "unknown IdOperation"));
   }
 }
 
@@ -67,7 +71,7 @@ Result<IdOperation, TryFromProtoError> ReadIdOperation(const Message& message) {
 Result<ChangedObject, TryFromProtoError> ChangedObject::try_from(const Message& message) {
   ChangedObject changed;
   VELN_TRY(changed.object_id,
-           ParseRequired(message.object_id, "object_id", address::Address::from_str));
+           ParseRequired<&Message::object_id>(message, address::Address::from_str));
   VELN_TRY(changed.input_state, ReadInputState(message));
   VELN_TRY(changed.output_state, ReadOutputState(message));
   VELN_TRY(changed.id_operation, ReadIdOperation(message));

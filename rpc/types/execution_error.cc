@@ -26,13 +26,16 @@ std::string KindText(const Message& message, TextSource source, std::string_view
   return std::string(fallback);
 }
 
+constexpr std::string_view kObjectIdField =
+    proto::kOneofMemberName<&Message::error_details, Message::kObjectId>;
+
 // A kind holding the object ID of the oneof; `missing_name` names the field when it is absent.
 template <class Kind>
 Result<ExecutionError, TryFromProtoError> WithObjectId(const Message& message,
                                                        std::string_view missing_name) {
   const auto* text = std::get_if<Message::kObjectId>(&message.error_details);
   if (text == nullptr) return Err(TryFromProtoError::missing(missing_name));
-  VELN_TRY(address::Address id, ParseField(*text, "object_id", address::Address::from_str));
+  VELN_TRY(address::Address id, ParseField(*text, kObjectIdField, address::Address::from_str));
   return ExecutionError(Kind{id});
 }
 

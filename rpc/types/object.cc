@@ -5,16 +5,21 @@
 namespace veln::rpc::types::object {
 namespace {
 
+using proto::kFieldName;
+using OwnerMessage = proto::veln::Owner;
+using ObjectMessage = proto::veln::Object;
+
 enum OwnerKind : std::int32_t { kAddressOwner = 1, kSharedOwner = 2, kImmutableOwner = 3 };
 
 }  // namespace
 
-Result<Owner, utils::TryFromProtoError> Owner::try_from(const proto::veln::Owner& message) {
+Result<Owner, utils::TryFromProtoError> Owner::try_from(const OwnerMessage& message) {
   switch (message.kind.value_or(0)) {
     case kAddressOwner: {
       // An absent address reads as the empty text and so fails as invalid, not as missing.
       VELN_TRY(address::Address owner_address,
-               ParseField(message.address.value_or(""), "address", address::Address::from_str));
+               ParseField(message.address.value_or(""), kFieldName<&OwnerMessage::address>,
+                          address::Address::from_str));
       return Owner{owner_address};
     }
     case kSharedOwner:
@@ -22,22 +27,22 @@ Result<Owner, utils::TryFromProtoError> Owner::try_from(const proto::veln::Owner
     case kImmutableOwner:
       return Owner{ImmutableOwner{}};
     default:
-      return Err(utils::TryFromProtoError::invalid("kind", "unknown OwnerKind"));
+      return Err(
+          utils::TryFromProtoError::invalid(kFieldName<&OwnerMessage::kind>, "unknown OwnerKind"));
   }
 }
 
-Result<Object, utils::TryFromProtoError> Object::try_from(const proto::veln::Object& message) {
+Result<Object, utils::TryFromProtoError> Object::try_from(const ObjectMessage& message) {
   Object object;
   VELN_TRY(object.object_id,
-           ParseRequired(message.object_id, "object_id", address::Address::from_str));
-  VELN_TRY(object.version, Required(message.version, "version"));
+           ParseRequired<&ObjectMessage::object_id>(message, address::Address::from_str));
+  VELN_TRY(object.version, Required<&ObjectMessage::version>(message));
   VELN_TRY(object.object_type,
-           ParseRequired(message.object_type, "object_type", ObjectTypeFromText));
-  VELN_TRY(object.owner, ConvertRequired(message.owner, "owner", Owner::try_from));
+           ParseRequired<&ObjectMessage::object_type>(message, ObjectTypeFromText));
+  VELN_TRY(object.owner, ConvertRequired<&ObjectMessage::owner>(message, Owner::try_from));
   VELN_TRY(object.previous_transaction,
-           ParseRequired(message.previous_transaction, "previous_transaction",
-                         digest::Digest::from_str));
-  VELN_TRY(object.contents, Required(message.contents, "contents"));
+           ParseRequired<&ObjectMessage::previous_transaction>(message, digest::Digest::from_str));
+  VELN_TRY(object.contents, Required<&ObjectMessage::contents>(message));
   return object;
 }
 

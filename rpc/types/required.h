@@ -1,6 +1,9 @@
 // The steps every message conversion repeats: a required field's value or the missing-field error
 // naming it; a text parsed into a value type or the invalid-field error naming it; a required
 // nested message converted, its own error returned unchanged.
+//
+// Each step has a member form, `Required<&M::epoch>(message)`, that names the field as M's field
+// list does, and a form taking the name, for the errors that name a field otherwise.
 #pragma once
 
 #include <optional>
@@ -8,6 +11,7 @@
 #include <utility>
 
 #include "common/result.h"
+#include "rpc/proto/message.h"
 #include "rpc/utils/errors/try_from_proto_error.h"
 
 namespace veln::rpc::types {
@@ -17,6 +21,11 @@ Result<T, utils::TryFromProtoError> Required(const std::optional<T>& field,
                                              std::string_view name) {
   if (!field) return Err(utils::TryFromProtoError::missing(name));
   return *field;
+}
+
+template <auto Member>
+auto Required(const proto::MessageOf<Member>& message) {
+  return Required(message.*Member, proto::kFieldName<Member>);
 }
 
 // `parse(value)` returns a Result whose error has a display text; a failure is reported as the
@@ -37,6 +46,11 @@ auto ParseRequired(const std::optional<T>& field, std::string_view name, Parse p
   return ParseField(*field, name, parse);
 }
 
+template <auto Member, class Parse>
+auto ParseRequired(const proto::MessageOf<Member>& message, Parse parse) {
+  return ParseRequired(message.*Member, proto::kFieldName<Member>, parse);
+}
+
 // Missing `name` when absent, otherwise `convert(*field)` with its error unchanged, so that the
 // error names the inner field.
 template <class T, class Convert>
@@ -44,6 +58,11 @@ auto ConvertRequired(const std::optional<T>& field, std::string_view name, Conve
     -> decltype(convert(*field)) {
   if (!field) return Err(utils::TryFromProtoError::missing(name));
   return convert(*field);
+}
+
+template <auto Member, class Convert>
+auto ConvertRequired(const proto::MessageOf<Member>& message, Convert convert) {
+  return ConvertRequired(message.*Member, proto::kFieldName<Member>, convert);
 }
 
 }  // namespace veln::rpc::types

@@ -17,8 +17,8 @@ TryFromProtoError OutOfRange(std::string_view field) {
 }  // namespace
 
 Result<std::uint64_t, TryFromProtoError> TimestampMillis(const proto::Timestamp& timestamp) {
-  if (timestamp.seconds < 0) return Err(OutOfRange("seconds"));
-  if (timestamp.nanos < 0) return Err(OutOfRange("nanos"));
+  if (timestamp.seconds < 0) return Err(OutOfRange(proto::kFieldName<&proto::Timestamp::seconds>));
+  if (timestamp.nanos < 0) return Err(OutOfRange(proto::kFieldName<&proto::Timestamp::nanos>));
   constexpr unsigned __int128 kNanosPerSecond = 1'000'000'000;
   constexpr unsigned __int128 kNanosPerMilli = 1'000'000;
   const auto seconds = static_cast<unsigned __int128>(timestamp.seconds);

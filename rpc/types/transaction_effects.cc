@@ -5,6 +5,7 @@ namespace veln::rpc::types::effects {
 namespace {
 
 using utils::TryFromProtoError;
+using Message = proto::veln::TransactionEffects;
 
 // Converts every element in order; the first failure is returned.
 template <class Out, class In, class Convert>
@@ -20,25 +21,23 @@ Result<std::vector<Out>, TryFromProtoError> ConvertEach(const std::vector<In>& m
 }
 
 Result<digest::Digest, TryFromProtoError> ParseDependency(const std::string& text) {
-  return ParseField(text, "dependencies", digest::Digest::from_str);
+  return ParseField(text, proto::kFieldName<&Message::dependencies>, digest::Digest::from_str);
 }
 
 }  // namespace
 
-Result<TransactionEffects, TryFromProtoError> TransactionEffects::try_from(
-    const proto::veln::TransactionEffects& message) {
+Result<TransactionEffects, TryFromProtoError> TransactionEffects::try_from(const Message& message) {
   TransactionEffects effects;
   VELN_TRY(effects.status,
-           ConvertRequired(message.status, "status", execution_status::ExecutionStatus::try_from));
-  VELN_TRY(effects.epoch, Required(message.epoch, "epoch"));
-  VELN_TRY(effects.fee, ConvertRequired(message.fee, "fee", fee::TransactionFee::try_from));
+           ConvertRequired<&Message::status>(message, execution_status::ExecutionStatus::try_from));
+  VELN_TRY(effects.epoch, Required<&Message::epoch>(message));
+  VELN_TRY(effects.fee, ConvertRequired<&Message::fee>(message, fee::TransactionFee::try_from));
   VELN_TRY(effects.transaction_digest,
-           ParseRequired(message.transaction_digest, "transaction_digest",
-                         digest::Digest::from_str));
+           ParseRequired<&Message::transaction_digest>(message, digest::Digest::from_str));
   VELN_TRY(effects.dependencies,
            ConvertEach<digest::Digest>(message.dependencies, ParseDependency));
   effects.gas_object_index = message.gas_object_index;
-  VELN_TRY(effects.lamport_version, Required(message.lamport_version, "lamport_version"));
+  VELN_TRY(effects.lamport_version, Required<&Message::lamport_version>(message));
   VELN_TRY(effects.changed_objects,
            ConvertEach<ChangedObject>(message.changed_objects, ChangedObject::try_from));
   VELN_TRY(effects.unchanged_shared_objects,

@@ -4,6 +4,7 @@
 namespace veln::rpc::types::effects {
 namespace {
 
+using proto::kFieldName;
 using Message = proto::veln::UnchangedSharedObject;
 using utils::TryFromProtoError;
 
@@ -23,14 +24,16 @@ Result<UnchangedSharedObject, TryFromProtoError> UnchangedSharedObject::try_from
     const Message& message) {
   UnchangedSharedObject unchanged;
   VELN_TRY(unchanged.object_id,
-           ParseRequired(message.object_id, "object_id", address::Address::from_str));
+           ParseRequired<&Message::object_id>(message, address::Address::from_str));
   const std::int32_t kind = message.kind.value_or(0);
-  if (!IsInputKind(kind)) return Err(TryFromProtoError::invalid("kind", "unknown InputKind"));
-  VELN_TRY(std::uint64_t version, Required(message.version, "version"));
+  if (!IsInputKind(kind)) {
+    return Err(TryFromProtoError::invalid(kFieldName<&Message::kind>, "unknown InputKind"));
+  }
+  VELN_TRY(std::uint64_t version, Required<&Message::version>(message));
   switch (kind) {
     case kReadOnlyRoot: {
       VELN_TRY(digest::Digest digest,
-               ParseRequired(message.digest, "digest", digest::Digest::from_str));
+               ParseRequired<&Message::digest>(message, digest::Digest::from_str));
       unchanged.kind = ReadOnlyRoot{version, digest};
       break;
     }

@@ -1,36 +1,48 @@
 #include "rpc/utils/into_domain/system_state.h"
 
+#include <string>
 #include <variant>
 
+#include "rpc/types/required.h"
 #include "url/parse_error.h"
 
 namespace veln::rpc::utils {
+namespace {
 
-Result<types::Manifest, TryFromProtoError> try_from(const proto::veln::Manifest& message) {
-  const auto* v1 = std::get_if<proto::veln::ManifestV1>(&message.version);
-  if (v1 == nullptr) return Err(TryFromProtoError::missing("manifest version"));
-  if (!v1->url) return Err(TryFromProtoError::missing("url"));
-  auto url = types::ManifestUrl::Parse(*v1->url);
-  if (!url.ok()) {
-    return Err(
-        TryFromProtoError::invalid("url", ErrorCause::FromMessage(url::Message(url.error()))));
-  }
-  if (!v1->metadata) return Err(TryFromProtoError::missing("metadata"));
-  auto metadata = try_from(*v1->metadata);
-  if (!metadata.ok()) return Err(TryFromProtoError::invalid("metadata", metadata.error()));
-  return types::Manifest(types::record::NewtypeKind<"V1", types::ManifestV1>{
-      types::ManifestV1{std::move(url).value(), std::move(metadata).value()}});
+namespace domain = veln::types;
+using ManifestFields = proto::veln::ManifestV1;
+using MetadataFields = proto::veln::MetadataV1;
+
+Result<domain::ManifestUrl, ErrorCause> ParseUrl(const std::string& text) {
+  auto url = domain::ManifestUrl::Parse(text);
+  if (!url.ok()) return Err(ErrorCause::FromMessage(url::Message(url.error())));
+  return std::move(url).value();
 }
 
-Result<types::Metadata, TryFromProtoError> try_from(const proto::veln::Metadata& message) {
-  const auto* v1 = std::get_if<proto::veln::MetadataV1>(&message.version);
+Result<domain::Metadata, TryFromProtoError> ConvertMetadata(const proto::veln::Metadata& message) {
+  return try_from(message);
+}
+
+}  // namespace
+
+Result<domain::Manifest, TryFromProtoError> try_from(const proto::veln::Manifest& message) {
+  const auto* v1 = std::get_if<ManifestFields>(&message.version);
+  if (v1 == nullptr) return Err(TryFromProtoError::missing("manifest version"));
+  VELN_TRY(domain::ManifestUrl url, types::ParseRequired<&ManifestFields::url>(*v1, ParseUrl));
+  VELN_TRY(domain::Metadata metadata,
+           types::ParseRequired<&ManifestFields::metadata>(*v1, ConvertMetadata));
+  return domain::Manifest(domain::record::NewtypeKind<"V1", domain::ManifestV1>{
+      domain::ManifestV1{std::move(url), std::move(metadata)}});
+}
+
+Result<domain::Metadata, TryFromProtoError> try_from(const proto::veln::Metadata& message) {
+  const auto* v1 = std::get_if<MetadataFields>(&message.version);
   if (v1 == nullptr) return Err(TryFromProtoError::missing("metadata version"));
-  if (!v1->checksum) return Err(TryFromProtoError::missing("checksum"));
-  auto checksum = types::Checksum::from_bytes(*v1->checksum);
-  if (!checksum.ok()) return Err(TryFromProtoError::invalid("checksum", checksum.error()));
-  if (!v1->size) return Err(TryFromProtoError::missing("size"));
-  return types::Metadata(
-      types::record::NewtypeKind<"V1", types::MetadataV1>{types::MetadataV1{*checksum, *v1->size}});
+  VELN_TRY(domain::Checksum checksum,
+           types::ParseRequired<&MetadataFields::checksum>(*v1, domain::Checksum::from_bytes));
+  VELN_TRY(std::uint64_t size, types::Required<&MetadataFields::size>(*v1));
+  return domain::Metadata(
+      domain::record::NewtypeKind<"V1", domain::MetadataV1>{domain::MetadataV1{checksum, size}});
 }
 
 }  // namespace veln::rpc::utils

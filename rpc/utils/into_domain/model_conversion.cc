@@ -33,13 +33,12 @@ struct Commitments {
 template <class Message>
 StateResult<Commitments> ConvertCommitments(const Message& m) {
   Commitments commitments;
-  VELN_TRY(commitments.weights, ParseRequired(m.weights_commitment, "weights_commitment",
-                                              ParseBytes32<types::ModelWeightsCommitment>));
-  VELN_TRY(commitments.embedding, ParseRequired(m.embedding_commitment, "embedding_commitment",
-                                                ParseBytes32<types::EmbeddingCommitment>));
-  VELN_TRY(commitments.decryption_key,
-           ParseRequired(m.decryption_key_commitment, "decryption_key_commitment",
-                         ParseBytes32<types::DecryptionKeyCommitment>));
+  VELN_TRY(commitments.weights, ParseRequired<&Message::weights_commitment>(
+                                    m, ParseBytes32<types::ModelWeightsCommitment>));
+  VELN_TRY(commitments.embedding, ParseRequired<&Message::embedding_commitment>(
+                                      m, ParseBytes32<types::EmbeddingCommitment>));
+  VELN_TRY(commitments.decryption_key, ParseRequired<&Message::decryption_key_commitment>(
+                                           m, ParseBytes32<types::DecryptionKeyCommitment>));
   return commitments;
 }
 
@@ -53,6 +52,7 @@ std::optional<types::VelnTensor> ConvertEmbedding(const std::vector<float>& valu
 }  // namespace
 
 StateResult<types::ModelRegistry> try_from(const proto::veln::ModelRegistry& m) {
+  using Message = proto::veln::ModelRegistry;
   types::ModelRegistry registry;
   VELN_TRY(registry.active_models, ConvertMap(m.active_models, ModelKey, ConvertModel));
   VELN_TRY(registry.pending_models, ConvertMap(m.pending_models, ModelKey, ConvertModel));
@@ -64,46 +64,47 @@ StateResult<types::ModelRegistry> try_from(const proto::veln::ModelRegistry& m) 
   VELN_TRY(registry.inactive_models, ConvertMap(m.inactive_models, ModelKey, ConvertModel));
   VELN_TRY(registry.model_report_records,
            ConvertMap(m.model_report_records, ModelKey, ConvertReporters));
-  VELN_TRY(registry.total_model_stake, Required(m.total_model_stake, "total_model_stake"));
+  VELN_TRY(registry.total_model_stake, Required<&Message::total_model_stake>(m));
   return registry;
 }
 
 StateResult<types::ModelV1> try_from(const proto::veln::Model& m) {
+  using Message = proto::veln::Model;
   types::ModelV1 model;
   VELN_TRY(model.owner,
-           ParseRequired(m.owner, "owner", [](std::string_view text, std::string_view) {
-             return ParseVelnAddress(text);
-           }));
-  VELN_TRY(model.manifest, ParseRequired(m.manifest, "manifest", ConvertManifest));
+           ParseRequired<&Message::owner>(
+               m, [](std::string_view text, std::string_view) { return ParseVelnAddress(text); }));
+  VELN_TRY(model.manifest, ParseRequired<&Message::manifest>(m, ConvertManifest));
   VELN_TRY(Commitments commitments, ConvertCommitments(m));
   model.weights_commitment = commitments.weights;
   model.embedding_commitment = commitments.embedding;
   model.decryption_key_commitment = commitments.decryption_key;
   VELN_TRY(model.decryption_key,
-           ParseOptional(m.decryption_key, "decryption_key", ParseBytes32<types::DecryptionKey>));
-  VELN_TRY(model.staking_pool, ParseRequired(m.staking_pool, "staking_pool",
-                                             [](const proto::veln::StakingPool& pool,
-                                                std::string_view) { return try_from(pool); }));
-  VELN_TRY(model.pending_update, ParseOptional(m.pending_update, "pending_update",
-                                               [](const proto::veln::PendingModelUpdate& update,
-                                                  std::string_view) { return try_from(update); }));
+           ParseOptional<&Message::decryption_key>(m, ParseBytes32<types::DecryptionKey>));
+  VELN_TRY(model.staking_pool, ParseRequired<&Message::staking_pool>(
+                                   m, [](const proto::veln::StakingPool& pool, std::string_view) {
+                                     return try_from(pool);
+                                   }));
+  VELN_TRY(model.pending_update, ParseOptional<&Message::pending_update>(
+                                     m, [](const proto::veln::PendingModelUpdate& update,
+                                           std::string_view) { return try_from(update); }));
   model.embedding = ConvertEmbedding(m.embedding);
-  VELN_TRY(model.architecture_version, Required(m.architecture_version, "architecture_version"));
-  VELN_TRY(model.commit_epoch, Required(m.commit_epoch, "commit_epoch"));
-  VELN_TRY(model.commission_rate, Required(m.commission_rate, "commission_rate"));
-  VELN_TRY(model.next_epoch_commission_rate,
-           Required(m.next_epoch_commission_rate, "next_epoch_commission_rate"));
+  VELN_TRY(model.architecture_version, Required<&Message::architecture_version>(m));
+  VELN_TRY(model.commit_epoch, Required<&Message::commit_epoch>(m));
+  VELN_TRY(model.commission_rate, Required<&Message::commission_rate>(m));
+  VELN_TRY(model.next_epoch_commission_rate, Required<&Message::next_epoch_commission_rate>(m));
   return model;
 }
 
 StateResult<types::PendingModelUpdate> try_from(const proto::veln::PendingModelUpdate& m) {
+  using Message = proto::veln::PendingModelUpdate;
   types::PendingModelUpdate update;
-  VELN_TRY(update.manifest, ParseRequired(m.manifest, "manifest", ConvertManifest));
+  VELN_TRY(update.manifest, ParseRequired<&Message::manifest>(m, ConvertManifest));
   VELN_TRY(Commitments commitments, ConvertCommitments(m));
   update.weights_commitment = commitments.weights;
   update.embedding_commitment = commitments.embedding;
   update.decryption_key_commitment = commitments.decryption_key;
-  VELN_TRY(update.commit_epoch, Required(m.commit_epoch, "commit_epoch"));
+  VELN_TRY(update.commit_epoch, Required<&Message::commit_epoch>(m));
   return update;
 }
 

@@ -5,8 +5,9 @@
 //
 // The error text is "Missing {field}" for an absent required field, or a fixed text for a value
 // that does not parse. A nested conversion passes its text up unchanged, so the text names the
-// innermost field. Map entries are taken in key order, the key before the value; when two key
-// texts parse to the same key, the one that sorts last wins.
+// innermost field. The field helpers take the member, `Required<&M::epoch>(message)`, and name
+// the field as M's field list does. Map entries are taken in key order, the key before the value;
+// when two key texts parse to the same key, the one that sorts last wins.
 #pragma once
 
 #include <algorithm>
@@ -45,27 +46,38 @@ using StateResult = Result<T, SystemStateError>;
 // "Missing {field}".
 std::string Missing(std::string_view field);
 
-template <class T>
-StateResult<T> Required(const std::optional<T>& field, std::string_view name) {
-  if (!field) return Err(Missing(name));
+// The value of the field `Member`: T of its std::optional<T>.
+template <auto Member>
+using FieldValue = typename proto::MemberPointerTraits<decltype(Member)>::Type::value_type;
+
+// What `parse(value, name)` returns for the value of the field `Member`.
+template <auto Member, class Parse>
+using ParsedField = std::invoke_result_t<Parse&, const FieldValue<Member>&, std::string_view>;
+
+template <auto Member>
+StateResult<FieldValue<Member>> Required(const proto::MessageOf<Member>& message) {
+  const auto& field = message.*Member;
+  if (!field) return Err(Missing(proto::kFieldName<Member>));
   return *field;
 }
 
 // A required field that goes through `parse(value, name)`.
-template <class Raw, class Parse>
-auto ParseRequired(const std::optional<Raw>& field, std::string_view name, Parse parse)
-    -> decltype(parse(*field, name)) {
+template <auto Member, class Parse>
+ParsedField<Member, Parse> ParseRequired(const proto::MessageOf<Member>& message, Parse parse) {
+  constexpr std::string_view name = proto::kFieldName<Member>;
+  const auto& field = message.*Member;
   if (!field) return Err(Missing(name));
   return parse(*field, name);
 }
 
 // An optional field: absent stays absent, present goes through `parse(value, name)`.
-template <class Raw, class Parse>
-auto ParseOptional(const std::optional<Raw>& field, std::string_view name, Parse parse)
-    -> StateResult<std::optional<typename decltype(parse(*field, name))::value_type>> {
-  using T = typename decltype(parse(*field, name))::value_type;
+template <auto Member, class Parse>
+StateResult<std::optional<typename ParsedField<Member, Parse>::value_type>> ParseOptional(
+    const proto::MessageOf<Member>& message, Parse parse) {
+  using T = typename ParsedField<Member, Parse>::value_type;
+  const auto& field = message.*Member;
   if (!field) return std::optional<T>();
-  VELN_TRY(T value, parse(*field, name));
+  VELN_TRY(T value, parse(*field, proto::kFieldName<Member>));
   return std::optional<T>(std::move(value));
 }
 
