@@ -1,0 +1,154 @@
+#include "rpc/transport/grpc/reply_guard/connection_pump.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "rpc/transport/grpc/reply_guard/frame_watch.h"
+#include "runtime/log.h"
+
+namespace veln::rpc::transport::grpc::reply_guard {
+
+namespace {
+
+// Above this many bytes waiting for one side, the pump stops reading from the other.
+constexpr std::size_t kQueueLimit = 1 << 20;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// Bytes on their way to one side; sent from the front.
+struct Outgoing {
+  ByteQueue bytes;
+  std::size_t sent = 0;
+
+  std::size_t size() const { return bytes.size() - sent; }
+  std::span<const std::uint8_t> front() const { return std::span(bytes).subspan(sent); }
+  void Sent(std::size_t count) {
+    sent += count;
+    if (sent == bytes.size()) {
+      bytes.clear();
+      sent = 0;
+    }
+  }
+};
+
+class Pump {
+ public:
+  Pump(int client_fd, NodeSocket& server, std::shared_ptr<const std::atomic<std::size_t>> ceiling)
+      : client_fd_(client_fd), server_(server), watch_(std::move(ceiling)) {}
+
+  void Run() {
+    for (;;) {
+      const bool moved = Step();
+      if (Finished()) return;
+      if (!moved && !Wait()) return;
+    }
+  }
+
+ private:
+  // One try in each direction; whether anything moved.
+  bool Step() {
+    bool moved = false;
+    if (!client_closed_ && to_server_.size() < kQueueLimit) moved |= ReadClient();
+    if (to_server_.size() > 0 && !server_closed_) moved |= WriteServer();
+    if (!server_closed_ && to_client_.size() < kQueueLimit) moved |= ReadServer();
+    if (to_client_.size() > 0 && !client_closed_) moved |= WriteClient();
+    return moved;
+  }
+
+  bool ReadClient() {
+    const ssize_t read = recv(client_fd_, chunk_.data(), chunk_.size(), 0);
+    if (read < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+    if (read <= 0) {
+      client_closed_ = true;
+      return true;
+    }
+    watch_.FromClient(std::span(chunk_).first(static_cast<std::size_t>(read)), to_server_.bytes);
+    return true;
+  }
+
+  bool ReadServer() {
+    const IoOutcome outcome = server_.Read(chunk_);
+    if (outcome.state == IoOutcome::State::kBlocked) return false;
+    if (outcome.state == IoOutcome::State::kClosed) {
+      server_closed_ = true;
+      return true;
+    }
+    watch_.FromServer(std::span(chunk_).first(outcome.bytes), to_client_.bytes, to_server_.bytes);
+    return true;
+  }
+
+  bool WriteServer() {
+    const IoOutcome outcome = server_.Write(to_server_.front());
+    if (outcome.state == IoOutcome::State::kBlocked) return false;
+    if (outcome.state == IoOutcome::State::kClosed) {
+      server_closed_ = true;
+      return true;
+    }
+    to_server_.Sent(outcome.bytes);
+    return true;
+  }
+
+  bool WriteClient() {
+    const std::span<const std::uint8_t> front = to_client_.front();
+    const ssize_t written = send(client_fd_, front.data(), front.size(), MSG_NOSIGNAL);
+    if (written < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+    if (written < 0) {
+      client_closed_ = true;
+      return true;
+    }
+    to_client_.Sent(static_cast<std::size_t>(written));
+    return true;
+  }
+
+  // Either side closed, and what it still had to hear has been sent (or cannot be).
+  bool Finished() const {
+    return (client_closed_ && (to_server_.size() == 0 || server_closed_)) ||
+           (server_closed_ && (to_client_.size() == 0 || client_closed_));
+  }
+
+  bool Wait() {
+    short client_events = 0;
+    if (!client_closed_ && to_server_.size() < kQueueLimit) client_events |= POLLIN;
+    if (!client_closed_ && to_client_.size() > 0) client_events |= POLLOUT;
+    const short server_events =
+        server_closed_ ? 0
+                       : server_.Events(to_client_.size() < kQueueLimit, to_server_.size() > 0);
+    pollfd fds[2] = {{client_fd_, client_events, 0}, {server_.fd(), server_events, 0}};
+    while (poll(fds, 2, -1) < 0) {
+      if (errno != EINTR) return false;
+    }
+    return true;
+  }
+
+  const int client_fd_;
+  NodeSocket& server_;
+  FrameWatch watch_;
+  Outgoing to_server_;
+  Outgoing to_client_;
+  bool client_closed_ = false;
+  bool server_closed_ = false;
+  std::array<std::uint8_t, kReadChunk> chunk_{};
+};
+
+}  // namespace
+
+void PumpConnection(int client_fd, const ServerAddress& server,
+                    std::shared_ptr<const std::atomic<std::size_t>> ceiling) {
+  Result<std::unique_ptr<NodeSocket>, std::string> socket = NodeSocket::Connect(server, client_fd);
+  if (!socket.ok()) {
+    runtime::Log(runtime::Level::kDebug, "grpc", [&] {
+      return "connection to " + server.host + ":" + std::to_string(server.port) +
+             " failed: " + socket.error();
+    });
+  } else {
+    Pump(client_fd, **socket, std::move(ceiling)).Run();
+  }
+  close(client_fd);
+}
+
+}  // namespace veln::rpc::transport::grpc::reply_guard
