@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -139,6 +141,12 @@ class Pump {
 
 void PumpConnection(int client_fd, const ServerAddress& server,
                     std::shared_ptr<const std::atomic<std::size_t>> ceiling) {
+  // TLS writes to a server that hung up must fail with EPIPE, not end the process: the signal is
+  // blocked in this thread only, and a pending one goes with it.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   Result<std::unique_ptr<NodeSocket>, std::string> socket = NodeSocket::Connect(server, client_fd);
   if (!socket.ok()) {
     runtime::Log(runtime::Level::kDebug, "grpc", [&] {
