@@ -220,7 +220,7 @@ Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(
   if (target.tls) {
     Result<std::shared_ptr<const TlsContext>, std::string> tls = TlsTrusting(pem_root_certs);
     if (!tls.ok()) {
-      return Err(TransportError{TransportError::Kind::kTransport, "TLS set-up failed: " + tls.error()});
+      return Err(TransportError{TransportError::Kind::kTransport, "TLS set-up failed"});
     }
     server.tls = *tls;
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,22 +45,35 @@ class Pump {
       : client_fd_(client_fd), server_(server), watch_(std::move(ceiling)) {}
 
   void Run() {
+    Readiness ready{true, true};
     for (;;) {
-      const bool moved = Step();
+      const bool more = Step(ready);
       if (Finished()) return;
-      if (!moved && !Wait()) return;
+      if (more) {
+        ready = {true, true};
+      } else if (std::optional<Readiness> woken = Wait()) {
+        ready = *woken;
+      } else {
+        return;
+      }
     }
   }
 
  private:
-  // One try in each direction; whether anything moved.
-  bool Step() {
-    bool moved = false;
-    if (!client_closed_ && to_server_.size() < kQueueLimit) moved |= ReadClient();
-    if (to_server_.size() > 0 && !server_closed_) moved |= WriteServer();
-    if (!server_closed_ && to_client_.size() < kQueueLimit) moved |= ReadServer();
-    if (to_client_.size() > 0 && !client_closed_) moved |= WriteClient();
-    return moved;
+  struct Readiness {
+    bool client;
+    bool server;
+  };
+
+  // Reads from the sides that are ready and writes what waits; whether a read may have left more
+  // to read (it filled the whole chunk), so that the next step should not wait.
+  bool Step(Readiness ready) {
+    bool more = false;
+    if (ready.client && !client_closed_ && to_server_.size() < kQueueLimit) more |= ReadClient();
+    if (to_server_.size() > 0 && !server_closed_) WriteServer();
+    if (ready.server && !server_closed_ && to_client_.size() < kQueueLimit) more |= ReadServer();
+    if (to_client_.size() > 0 && !client_closed_) WriteClient();
+    return more;
   }
 
   bool ReadClient() {
@@ -67,10 +81,10 @@ class Pump {
     if (read < 0 && (errno == EAGAIN || errno == EINTR)) return false;
     if (read <= 0) {
       client_closed_ = true;
-      return true;
+      return false;
     }
     watch_.FromClient(std::span(chunk_).first(static_cast<std::size_t>(read)), to_server_.bytes);
-    return true;
+    return static_cast<std::size_t>(read) == chunk_.size();
   }
 
   bool ReadServer() {
@@ -78,33 +92,26 @@ class Pump {
     if (outcome.state == IoOutcome::State::kBlocked) return false;
     if (outcome.state == IoOutcome::State::kClosed) {
       server_closed_ = true;
-      return true;
+      return false;
     }
     watch_.FromServer(std::span(chunk_).first(outcome.bytes), to_client_.bytes, to_server_.bytes);
-    return true;
+    return outcome.bytes == chunk_.size() || server_.HasBuffered();
   }
 
-  bool WriteServer() {
+  void WriteServer() {
     const IoOutcome outcome = server_.Write(to_server_.front());
-    if (outcome.state == IoOutcome::State::kBlocked) return false;
-    if (outcome.state == IoOutcome::State::kClosed) {
-      server_closed_ = true;
-      return true;
-    }
-    to_server_.Sent(outcome.bytes);
-    return true;
+    if (outcome.state == IoOutcome::State::kClosed) server_closed_ = true;
+    if (outcome.state == IoOutcome::State::kMoved) to_server_.Sent(outcome.bytes);
   }
 
-  bool WriteClient() {
+  void WriteClient() {
     const std::span<const std::uint8_t> front = to_client_.front();
     const ssize_t written = send(client_fd_, front.data(), front.size(), MSG_NOSIGNAL);
-    if (written < 0 && (errno == EAGAIN || errno == EINTR)) return false;
-    if (written < 0) {
+    if (written >= 0) {
+      to_client_.Sent(static_cast<std::size_t>(written));
+    } else if (errno != EAGAIN && errno != EINTR) {
       client_closed_ = true;
-      return true;
     }
-    to_client_.Sent(static_cast<std::size_t>(written));
-    return true;
   }
 
   // Either side closed, and what it still had to hear has been sent (or cannot be).
@@ -113,7 +120,8 @@ class Pump {
            (server_closed_ && (to_client_.size() == 0 || client_closed_));
   }
 
-  bool Wait() {
+  // Waits until a side can go on; which ones can, or nothing when polling fails.
+  std::optional<Readiness> Wait() {
     short client_events = 0;
     if (!client_closed_ && to_server_.size() < kQueueLimit) client_events |= POLLIN;
     if (!client_closed_ && to_client_.size() > 0) client_events |= POLLOUT;
@@ -122,9 +130,9 @@ class Pump {
                        : server_.Events(to_client_.size() < kQueueLimit, to_server_.size() > 0);
     pollfd fds[2] = {{client_fd_, client_events, 0}, {server_.fd(), server_events, 0}};
     while (poll(fds, 2, -1) < 0) {
-      if (errno != EINTR) return false;
+      if (errno != EINTR) return std::nullopt;
     }
-    return true;
+    return Readiness{fds[0].revents != 0, fds[1].revents != 0};
   }
 
   const int client_fd_;

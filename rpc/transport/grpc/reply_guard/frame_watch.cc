@@ -14,8 +14,7 @@ namespace {
 constexpr std::size_t kMessagePrefixSize = 5;  // compressed flag, then the length (big-endian)
 constexpr std::uint32_t kMaxWindowIncrement = 0x7fffffff;
 
-// Moves header bytes from `bytes` into `reader` until it holds a whole frame header; the count
-// taken.
+// Moves bytes from `bytes` into `header` until it holds a whole frame header; the count taken.
 std::size_t TakeHeader(std::span<const std::uint8_t> bytes, std::uint8_t (&header)[kFrameHeaderSize],
                        std::size_t& have) {
   const std::size_t taken = std::min(kFrameHeaderSize - have, bytes.size());

@@ -219,6 +219,8 @@ IoOutcome NodeSocket::TlsOutcome(int result, bool& blocked_on_write) {
   return {IoOutcome::State::kClosed};
 }
 
+bool NodeSocket::HasBuffered() const { return tls_ != nullptr && SSL_pending(tls_) > 0; }
+
 short NodeSocket::Events(bool want_read, bool want_write) const {
   short events = 0;
   if (want_read) events |= read_blocked_on_write_ ? POLLOUT : POLLIN;

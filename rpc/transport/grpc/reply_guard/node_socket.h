@@ -61,6 +61,8 @@ class NodeSocket {
   IoOutcome Write(std::span<const std::uint8_t> bytes);
 
   int fd() const { return fd_; }
+  // Whether TLS holds bytes already read from the socket, which polling the socket cannot see.
+  bool HasBuffered() const;
   // The poll events that let a blocked read or write go on (TLS may need the other direction).
   short Events(bool want_read, bool want_write) const;
 
