@@ -3,11 +3,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,15 +15,13 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <utility>
+
 namespace veln::rpc::transport::grpc::reply_guard {
 
 namespace {
 
 constexpr unsigned char kHttp2Protocol[] = {2, 'h', '2'};
-
-std::string SystemError(std::string_view what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
 
 std::string TlsError(std::string_view what) {
   const unsigned long code = ERR_get_error();
@@ -40,101 +37,21 @@ bool IsIpAddress(const std::string& host) {
          inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
-// Waits until `fd` has one of `events`; false when `watched_fd` hung up first.
-Result<void, std::string> AwaitSocket(int fd, short events, int watched_fd) {
-  for (;;) {
-    pollfd fds[2] = {{fd, events, 0}, {watched_fd, POLLRDHUP, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return Err(SystemError("poll"));
-    }
-    if (fds[1].revents != 0) return Err(std::string("the channel stopped waiting"));
-    if (fds[0].revents != 0) return {};
-  }
-}
-
-Result<int, std::string> ConnectTo(const addrinfo& address, int watched_fd) {
-  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                        address.ai_protocol);
-  if (fd < 0) return Err(SystemError("socket"));
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  if (connect(fd, address.ai_addr, address.ai_addrlen) != 0 && errno != EINPROGRESS) {
-    const std::string error = SystemError("connect");
-    close(fd);
-    return Err(error);
-  }
-  Result<void, std::string> writable = AwaitSocket(fd, POLLOUT, watched_fd);
-  int failure = 0;
-  socklen_t length = sizeof failure;
-  if (writable.ok() && getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure == 0) {
-    return fd;
-  }
-  close(fd);
-  if (!writable.ok()) return Err(writable.error());
-  errno = failure;
-  return Err(SystemError("connect"));
-}
-
-// Tries the host's addresses in the order the resolver gives them.
-Result<int, std::string> ConnectTcp(const ServerAddress& address, int watched_fd) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(address.port);
-  if (const int status = getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found); status != 0) {
-    return Err("cannot resolve " + address.host + ": " + gai_strerror(status));
-  }
-  std::string last_error = "no address for " + address.host;
-  for (const addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
-    Result<int, std::string> fd = ConnectTo(*candidate, watched_fd);
-    if (fd.ok()) {
-      freeaddrinfo(found);
-      return fd;
-    }
-    last_error = fd.error();
-    if (last_error == "the channel stopped waiting") break;
-  }
-  freeaddrinfo(found);
-  return Err(last_error);
-}
-
-Result<ssl_st*, std::string> StartTls(const ServerAddress& address, int fd) {
-  SSL* tls = SSL_new(address.tls->get());
-  if (tls == nullptr) return Err(TlsError("TLS session"));
-  const bool ip = IsIpAddress(address.host);
-  const bool named = ip ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), address.host.c_str()) == 1
-                        : SSL_set_tlsext_host_name(tls, address.host.c_str()) == 1 &&
-                              SSL_set1_host(tls, address.host.c_str()) == 1;
+// A TLS session on `fd` for `server`, or nullptr.
+SSL* StartTls(const ServerAddress& server, int fd) {
+  SSL* tls = SSL_new(server.tls->get());
+  if (tls == nullptr) return nullptr;
+  const char* host = server.host.c_str();
+  const bool named = server.numeric()
+                         ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls), host) == 1
+                         : SSL_set_tlsext_host_name(tls, host) == 1 && SSL_set1_host(tls, host) == 1;
   if (!named || SSL_set_fd(tls, fd) != 1 ||
       SSL_set_alpn_protos(tls, kHttp2Protocol, sizeof kHttp2Protocol) != 0) {
     SSL_free(tls);
-    return Err(TlsError("TLS session"));
+    return nullptr;
   }
   SSL_set_connect_state(tls);
   return tls;
-}
-
-Result<void, std::string> Handshake(ssl_st* tls, int fd, int watched_fd) {
-  for (;;) {
-    const int result = SSL_do_handshake(tls);
-    if (result == 1) break;
-    const int error = SSL_get_error(tls, result);
-    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-      return Err(TlsError("TLS handshake"));
-    }
-    Result<void, std::string> ready =
-        AwaitSocket(fd, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, watched_fd);
-    if (!ready.ok()) return ready;
-  }
-  const unsigned char* protocol = nullptr;
-  unsigned int length = 0;
-  SSL_get0_alpn_selected(tls, &protocol, &length);
-  if (length != 2 || std::memcmp(protocol, "h2", 2) != 0) {
-    return Err(std::string("the server did not agree to HTTP/2"));
-  }
-  return {};
 }
 
 }  // namespace
@@ -161,26 +78,123 @@ Result<std::shared_ptr<const TlsContext>, std::string> TlsContext::Trusting(std:
 
 TlsContext::~TlsContext() { SSL_CTX_free(context_); }
 
-Result<std::unique_ptr<NodeSocket>, std::string> NodeSocket::Connect(const ServerAddress& address,
-                                                                     int watched_fd) {
-  VELN_TRY(const int fd, ConnectTcp(address, watched_fd));
-  if (!address.tls) return std::unique_ptr<NodeSocket>(new NodeSocket(fd, nullptr));
-  Result<ssl_st*, std::string> tls = StartTls(address, fd);
-  if (!tls.ok()) {
-    close(fd);
-    return Err(tls.error());
+bool ServerAddress::numeric() const { return IsIpAddress(host); }
+
+Result<std::vector<SocketAddress>, std::string> Resolve(const ServerAddress& server) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  if (server.numeric()) hints.ai_flags = AI_NUMERICHOST;
+  addrinfo* found = nullptr;
+  const std::string port = std::to_string(server.port);
+  if (const int status = getaddrinfo(server.host.c_str(), port.c_str(), &hints, &found); status != 0) {
+    return Err("cannot resolve " + server.host + ": " + gai_strerror(status));
   }
-  auto socket = std::unique_ptr<NodeSocket>(new NodeSocket(fd, *tls));
-  VELN_CHECK(Handshake(*tls, fd, watched_fd));
-  return socket;
+  std::vector<SocketAddress> addresses;
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    SocketAddress address{};
+    std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
+    address.length = entry->ai_addrlen;
+    addresses.push_back(address);
+  }
+  freeaddrinfo(found);
+  if (addresses.empty()) return Err("no address for " + server.host);
+  return addresses;
 }
 
-NodeSocket::~NodeSocket() {
+NodeSocket::NodeSocket(std::vector<SocketAddress> addresses, ServerAddress server)
+    : addresses_(std::move(addresses)), server_(std::move(server)) {
+  ConnectNext();
+}
+
+NodeSocket::~NodeSocket() { CloseSocket(); }
+
+void NodeSocket::CloseSocket() {
   if (tls_ != nullptr) {
-    SSL_shutdown(tls_);  // one try at the close alert; the socket is non-blocking
+    if (stage_ == Stage::kReady) SSL_shutdown(tls_);  // one try at the close alert
     SSL_free(tls_);
+    tls_ = nullptr;
   }
-  close(fd_);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+NodeSocket::Setup NodeSocket::Fail() {
+  setup_events_ = 0;
+  return Setup::kFailed;
+}
+
+NodeSocket::Setup NodeSocket::Advance() {
+  switch (stage_) {
+    case Stage::kConnecting: return FinishConnect();
+    case Stage::kHandshaking: return Handshake();
+    case Stage::kReady: return Setup::kReady;
+  }
+  return Setup::kFailed;
+}
+
+// Starts a connect to the next address; a failure at once moves on to the one after. Each new
+// socket is made before the one it replaces is closed, so that its number differs: the guard loop
+// tells a connection's sockets apart by their numbers.
+NodeSocket::Setup NodeSocket::ConnectNext() {
+  while (next_address_ < addresses_.size()) {
+    const SocketAddress& address = addresses_[next_address_++];
+    const int fd = socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    CloseSocket();
+    fd_ = fd;
+    if (fd_ < 0) return Fail();
+    const int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (connect(fd_, reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0 ||
+        errno == EINPROGRESS) {
+      setup_events_ = EPOLLOUT;
+      return Setup::kPending;
+    }
+  }
+  CloseSocket();
+  return Fail();
+}
+
+NodeSocket::Setup NodeSocket::FinishConnect() {
+  int failure = 0;
+  socklen_t length = sizeof failure;
+  if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &failure, &length) != 0 || failure != 0) {
+    return ConnectNext();
+  }
+  if (!server_.tls) {
+    stage_ = Stage::kReady;
+    setup_events_ = 0;
+    return Setup::kReady;
+  }
+  tls_ = StartTls(server_, fd_);
+  if (tls_ == nullptr) {
+    ERR_clear_error();
+    return Fail();
+  }
+  stage_ = Stage::kHandshaking;
+  return Handshake();
+}
+
+NodeSocket::Setup NodeSocket::Handshake() {
+  const int result = SSL_do_handshake(tls_);
+  if (result != 1) {
+    const int error = SSL_get_error(tls_, result);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+      ERR_clear_error();
+      return Fail();
+    }
+    setup_events_ = error == SSL_ERROR_WANT_READ ? EPOLLIN : EPOLLOUT;
+    return Setup::kPending;
+  }
+  const unsigned char* protocol = nullptr;
+  unsigned int length = 0;
+  SSL_get0_alpn_selected(tls_, &protocol, &length);
+  if (length != 2 || std::memcmp(protocol, "h2", 2) != 0) {
+    return Fail();  // the server did not agree to HTTP/2
+  }
+  stage_ = Stage::kReady;
+  setup_events_ = 0;
+  return Setup::kReady;
 }
 
 IoOutcome NodeSocket::Read(std::span<std::uint8_t> into) {
@@ -221,10 +235,10 @@ IoOutcome NodeSocket::TlsOutcome(int result, bool& blocked_on_write) {
 
 bool NodeSocket::HasBuffered() const { return tls_ != nullptr && SSL_pending(tls_) > 0; }
 
-short NodeSocket::Events(bool want_read, bool want_write) const {
-  short events = 0;
-  if (want_read) events |= read_blocked_on_write_ ? POLLOUT : POLLIN;
-  if (want_write) events |= write_blocked_on_write_ ? POLLOUT : POLLIN;
+std::uint32_t NodeSocket::Events(bool want_read, bool want_write) const {
+  std::uint32_t events = 0;
+  if (want_read) events |= read_blocked_on_write_ ? EPOLLOUT : EPOLLIN;
+  if (want_write) events |= write_blocked_on_write_ ? EPOLLOUT : EPOLLIN;
   return events;
 }
 

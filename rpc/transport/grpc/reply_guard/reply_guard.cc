@@ -4,16 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <poll.h>
 #include <random>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <utility>
 
-#include "rpc/transport/grpc/reply_guard/connection_pump.h"
+#include "rpc/transport/grpc/reply_guard/guard_loop.h"
 
 namespace veln::rpc::transport::grpc::reply_guard {
 
@@ -44,67 +42,22 @@ Result<int, std::string> Listen(const std::string& name) {
   return fd;
 }
 
-// Only this process may use the guard: anyone on the machine can reach an abstract socket.
-bool FromThisProcess(int fd) {
-  ucred peer{};
-  socklen_t length = sizeof peer;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == getpid();
-}
-
 }  // namespace
 
 Result<std::unique_ptr<ReplyGuard>, std::string> ReplyGuard::Start(ServerAddress server) {
   const std::string name = RandomName();
   VELN_TRY(const int listener, Listen(name));
-  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
-    close(listener);
-    return Err(std::string("eventfd: ") + std::strerror(errno));
-  }
-  return std::unique_ptr<ReplyGuard>(
-      new ReplyGuard(listener, wake, "unix-abstract:" + name, std::move(server)));
+  auto ceiling = std::make_shared<std::atomic<std::size_t>>(0);
+  const std::uint64_t id = GuardLoop::Instance().AddListener(listener, std::move(server), ceiling);
+  return std::unique_ptr<ReplyGuard>(new ReplyGuard("unix-abstract:" + name, std::move(ceiling), id));
 }
 
-ReplyGuard::ReplyGuard(int listener, int wake, std::string target, ServerAddress server)
-    : listener_(listener),
-      wake_(wake),
-      target_(std::move(target)),
-      server_(std::move(server)),
-      ceiling_(std::make_shared<std::atomic<std::size_t>>(0)),
-      acceptor_([this] { Accept(); }) {}
-
-ReplyGuard::~ReplyGuard() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
-  acceptor_.join();
-  close(listener_);
-  close(wake_);
-}
+ReplyGuard::~ReplyGuard() { GuardLoop::Instance().RemoveListener(listener_); }
 
 void ReplyGuard::Allow(std::size_t max_reply_bytes) {
   std::size_t current = ceiling_->load(std::memory_order_relaxed);
   while (current < max_reply_bytes &&
          !ceiling_->compare_exchange_weak(current, max_reply_bytes, std::memory_order_relaxed)) {
-  }
-}
-
-void ReplyGuard::Accept() {
-  for (;;) {
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    const int client = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (client < 0) continue;
-    if (!FromThisProcess(client)) {
-      close(client);
-      continue;
-    }
-    // The connection outlives the guard when gRPC keeps using it, so its thread owns what it needs.
-    std::thread(PumpConnection, client, server_, std::shared_ptr<const std::atomic<std::size_t>>(ceiling_))
-        .detach();
   }
 }
 

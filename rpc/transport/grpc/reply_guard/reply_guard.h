@@ -1,7 +1,7 @@
 // The reply guard of one channel: a local HTTP/2 relay that gRPC connects to instead of the server.
-// Each connection gRPC opens is carried to the server (in TLS when the URL asks for it) by a thread
-// of its own, through a FrameWatch that refuses reply messages above the ceiling before gRPC
-// gathers them (rpc/transport/grpc/reply_guard/frame_watch.h).
+// Each connection gRPC opens is carried to the server (in TLS when the URL asks for it) by the
+// process's guard loop (guard_loop.h), through a FrameWatch that refuses reply messages above the
+// ceiling before gRPC gathers them (frame_watch.h).
 //
 // gRPC reaches the guard through an abstract Unix socket with a random name, and the guard serves
 // only connections made by its own process. Dropping the guard stops new connections; the ones
@@ -10,9 +10,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "common/result.h"
 #include "rpc/transport/grpc/reply_guard/node_socket.h"
@@ -35,15 +35,13 @@ class ReplyGuard {
   void Allow(std::size_t max_reply_bytes);
 
  private:
-  ReplyGuard(int listener, int wake, std::string target, ServerAddress server);
-  void Accept();
+  ReplyGuard(std::string target, std::shared_ptr<std::atomic<std::size_t>> ceiling,
+             std::uint64_t listener)
+      : target_(std::move(target)), ceiling_(std::move(ceiling)), listener_(listener) {}
 
-  const int listener_;
-  const int wake_;  // an eventfd that ends the accepting thread
   const std::string target_;
-  const ServerAddress server_;
   const std::shared_ptr<std::atomic<std::size_t>> ceiling_;
-  std::thread acceptor_;
+  const std::uint64_t listener_;  // its id in the guard loop
 };
 
 }  // namespace veln::rpc::transport::grpc::reply_guard
