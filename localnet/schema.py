@@ -13,7 +13,7 @@ import tempfile
 from pathlib import Path
 
 _HERE = Path(__file__).resolve().parent
-NODE_PROTO = _HERE.parent / "tests" / "proto" / "veln_rpc.proto"
+NODE_PROTO = _HERE.parent / "tests" / "rpc" / "proto" / "veln_rpc.proto"
 _RPC_DIR = _HERE / "proto"
 _RPC_PROTOS = ["google/rpc/status.proto", "google/rpc/error_details.proto"]
 _WELL_KNOWN = Path("/usr/include")

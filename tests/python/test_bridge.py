@@ -5,33 +5,17 @@ a running loop fails at once, and an interpreter that exits with work in flight 
 import asyncio
 import contextvars
 import gc
-import importlib
 import os
-import pathlib
 import subprocess
 import sys
 import threading
 import tracemalloc
 
 import pytest
-import veln_sdk
+
+import testmods
 
 REQUEST = contextvars.ContextVar("request")
-
-
-def _module_dir():
-    build = pathlib.Path(veln_sdk.__file__).resolve().parent.parent
-    kit_dir = build / "tests" / "python" / "bridge_testmod"
-    if not any(kit_dir.glob("veln_sdk_bridge_testmod*")):
-        pytest.fail(f"veln_sdk_bridge_testmod is not built in {kit_dir} (a test build has it)")
-    return kit_dir
-
-
-@pytest.fixture(scope="module")
-def bridge():
-    kit_dir = _module_dir()
-    sys.path.insert(0, str(kit_dir))
-    return importlib.import_module("veln_sdk_bridge_testmod").Bridge
 
 
 @pytest.mark.asyncio
@@ -160,8 +144,7 @@ async def test_no_reference_leaks(bridge):
 
 
 def _run_script(body):
-    kit_dir = _module_dir()
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(kit_dir), os.environ.get("PYTHONPATH", "")]))
+    env = dict(os.environ, PYTHONPATH=testmods.python_path("veln_sdk_bridge_testmod"))
     return subprocess.run([sys.executable, "-c", body], env=env, capture_output=True, text=True,
                           timeout=60)
 

@@ -26,7 +26,6 @@ sys.path.insert(0, str(ROOT / "tests" / "localnet"))
 
 from localnet.testing import LocalNetProcess  # noqa: E402
 from localnet_helpers import Account, Node, b58, b58dec, faucet, pb, ref_of, side_call, signed  # noqa: E402
-from node_proxy import NodeProxy  # noqa: E402
 
 VelnClient = veln_sdk.VelnClient
 NS = types.SimpleNamespace
@@ -92,19 +91,6 @@ def net():
         running.node = node
         yield running
         node.channel.close()
-
-
-@pytest.fixture
-def node(net):
-    yield net.node
-    net.reset_faults()
-
-
-@pytest.fixture
-def proxy(net):
-    p = NodeProxy(net.ports["node"])
-    yield p
-    p.close()
 
 
 async def connect(url):

@@ -5,50 +5,15 @@ silence when the application configured no logging."""
 import asyncio
 import logging
 import os
-import pathlib
 import subprocess
 import sys
 import threading
 
 import pytest
 
-import veln_sdk
+import testmods
 
 ERROR, WARN, INFO, DEBUG, TRACE = range(5)
-
-
-def _module_dir():
-    build = pathlib.Path(veln_sdk.__file__).resolve().parent.parent
-    return build / "tests" / "python" / "bridge_testmod"
-
-
-@pytest.fixture(scope="module")
-def bridge():
-    sys.path.insert(0, str(_module_dir()))
-    import veln_sdk_bridge_testmod
-
-    return veln_sdk_bridge_testmod.Bridge
-
-
-class Collect(logging.Handler):
-    def __init__(self):
-        super().__init__(logging.NOTSET)
-        self.records = []
-
-    def emit(self, record):
-        self.records.append(record)
-
-
-@pytest.fixture
-def collected():
-    handler = Collect()
-    root = logging.getLogger("veln_sdk")
-    root.addHandler(handler)
-    previous = root.level
-    root.setLevel(logging.INFO)
-    yield handler.records
-    root.removeHandler(handler)
-    root.setLevel(previous)
 
 
 @pytest.mark.asyncio
@@ -58,16 +23,16 @@ def collected():
     (ERROR, "grpc", "veln_sdk.grpc", logging.ERROR),
     (INFO, "sdk::proxy_client", "veln_sdk.sdk.proxy_client", logging.INFO),
 ])
-async def test_events_reach_the_logger_named_after_their_target(bridge, collected, level, target,
+async def test_events_reach_the_logger_named_after_their_target(bridge, veln_log, level, target,
                                                                 logger, python_level):
     assert await bridge.log(level, target, "100% done: {x}") == 1
-    [record] = collected
+    [record] = veln_log
     assert (record.name, record.levelno, record.getMessage()) == (logger, python_level,
                                                                   "100% done: {x}")
 
 
 @pytest.mark.asyncio
-async def test_disabled_levels_build_no_message(bridge, collected):
+async def test_disabled_levels_build_no_message(bridge, veln_log):
     assert await bridge.log(DEBUG, "rpc::api::client", "hidden") == 0
     assert await bridge.log(TRACE, "sdk", "hidden") == 0
     logging.getLogger("veln_sdk.rpc").setLevel(logging.WARNING)
@@ -76,18 +41,17 @@ async def test_disabled_levels_build_no_message(bridge, collected):
         assert await bridge.log(INFO, "sdk", "shown") == 1
     finally:
         logging.getLogger("veln_sdk.rpc").setLevel(logging.NOTSET)
-    assert [r.getMessage() for r in collected] == ["shown"]
+    assert [r.getMessage() for r in veln_log] == ["shown"]
 
 
 def _run(body):
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(_module_dir()),
-                                                       os.environ.get("PYTHONPATH", "")]))
+    env = dict(os.environ, PYTHONPATH=testmods.python_path("veln_sdk_bridge_testmod"))
     return subprocess.run([sys.executable, "-c", body], env=env, capture_output=True, text=True,
                           timeout=60)
 
 
 @pytest.mark.asyncio
-async def test_a_runtime_thread_keeps_its_python_thread_state_from_event_to_event(bridge, collected):
+async def test_a_runtime_thread_keeps_its_python_thread_state_from_event_to_event(bridge, veln_log):
     # A handler's thread-local data lives in the thread state of the thread that emits.
     local, seen = threading.local(), {}
 

@@ -8,7 +8,6 @@ import asyncio
 import contextlib
 import logging
 import os
-import pathlib
 import socket
 import subprocess
 import sys
@@ -17,6 +16,7 @@ from pathlib import Path
 
 import pytest
 
+import testmods
 import veln_sdk
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -36,16 +36,6 @@ def full_id(text):
 def net():
     with LocalNetProcess() as running:
         yield running
-
-
-TESTMOD_DIR = pathlib.Path(veln_sdk.__file__).resolve().parent.parent / "tests" / "python" / "proxy_testmod"
-
-
-@pytest.fixture(scope="module")
-def fetches():
-    sys.path.insert(0, str(TESTMOD_DIR))
-    import veln_sdk_proxy_testmod
-    return veln_sdk_proxy_testmod.ProxyFetches
 
 
 class Listener:
@@ -107,24 +97,9 @@ def silent():
     listener.close()
 
 
-class Collect(logging.Handler):
-    def __init__(self):
-        super().__init__(logging.NOTSET)
-        self.records = []
-
-    def emit(self, record):
-        self.records.append(record)
-
-
 @pytest.fixture
-def proxy_log():
-    handler = Collect()
-    logger = logging.getLogger("veln_sdk.sdk.proxy_client")
-    logger.addHandler(handler)
-    logger.setLevel(logging.INFO)
-    yield handler.records
-    logger.removeHandler(handler)
-    logger.setLevel(logging.NOTSET)
+def proxy_log(log_records):
+    return log_records("veln_sdk.sdk.proxy_client")
 
 
 @pytest.mark.asyncio
@@ -270,9 +245,8 @@ asyncio.run(main())
 
 @pytest.mark.parametrize("how", ["cancelled", "left pending"])
 def test_an_interpreter_that_exits_with_a_fetch_in_flight_exits_promptly(fetches, silent, how):
-    python_path = [str(TESTMOD_DIR), os.environ.get("PYTHONPATH", "")]
     child = subprocess.Popen([sys.executable, "-c", EXIT_SCRIPT, silent.url, how],
-                             env=dict(os.environ, PYTHONPATH=os.pathsep.join(python_path)),
+                             env=dict(os.environ, PYTHONPATH=testmods.python_path("veln_sdk_proxy_testmod")),
                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         assert asyncio.run(silent.wait_accepted()), "the fetch never reached the validator"

@@ -19,7 +19,6 @@ sys.path.insert(0, str(ROOT / "tests" / "localnet"))
 from localnet.testing import LocalNetProcess  # noqa: E402
 from localnet.txcodec import Kind, Ref, TxData  # noqa: E402
 from localnet_helpers import Account, Node, b58, blake, faucet, pb, ref_of, transfer_coin_bcs  # noqa: E402
-from node_proxy import NodeProxy  # noqa: E402
 
 VelnClient = veln_sdk.VelnClient
 SENDER, RECIPIENT = Account(71), Account(72)
@@ -32,19 +31,6 @@ def net():
         running.node = Node(running.ports["node"])
         yield running
         running.node.channel.close()
-
-
-@pytest.fixture
-def node(net):
-    yield net.node
-    net.reset_faults()
-
-
-@pytest.fixture
-def proxy(net):
-    p = NodeProxy(net.ports["node"])
-    yield p
-    p.close()
 
 
 @pytest.fixture

@@ -1,11 +1,8 @@
 """The argument readers of the transaction methods: the signer rule, each argument kind, the
 computed manifests, and the order in which type errors come before malformed texts."""
 import hashlib
-import importlib
 import math
-import pathlib
 import struct
-import sys
 
 import pytest
 
@@ -31,13 +28,6 @@ def blake(data):
 
 
 KEY = bytes(range(32))
-
-
-@pytest.fixture(scope="module")
-def tx():
-    build = pathlib.Path(veln_sdk.__file__).resolve().parent.parent
-    sys.path.insert(0, str(build / "tests" / "python" / "txargs_testmod"))
-    return importlib.import_module("veln_sdk_txargs_testmod").TxArgs
 
 
 @pytest.fixture(scope="module")

@@ -90,12 +90,6 @@ def net():
         running.node.channel.close()
 
 
-@pytest.fixture
-def node(net):
-    yield net.node
-    net.reset_faults()
-
-
 # ---- What the network holds --------------------------------------------------------------------
 
 

@@ -19,9 +19,9 @@
 #include "python/forms/result.h"
 #include "python/kit/extract.h"
 #include "python/kit/method.h"
-#include "python/kit/module_add.h"
 #include "python/kit/new_value.h"
 #include "python/kit/static_class.h"
+#include "tests/python/test_module.h"
 #include "types/base/address.h"
 #include "types/bcs/decode.h"
 #include "types/object/object.h"
@@ -317,26 +317,17 @@ Result<PyObject*, PyError> ProbeClass() {
   return cls.Get();
 }
 
-int Execute(PyObject* module) {
-  auto add = [module](const char* name, Result<PyObject*, PyError> cls) -> Status<PyError> {
-    VELN_TRY(PyObject * object, std::move(cls));
-    return AddToModule(module, name, object);
-  };
-  Status<PyError> status = add("Kit", KitClass());
-  if (status.ok()) status = add("Probe", ProbeClass());
-  if (!status.ok()) {
-    std::move(status).error().Raise();
-    return -1;
-  }
-  return 0;
+Status<PyError> Fill(PyObject* module) {
+  Status<PyError> status = AddClass(module, "Kit", KitClass());
+  if (status.ok()) status = AddClass(module, "Probe", ProbeClass());
+  return status;
 }
 
-PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(&Execute)}, {0, nullptr}};
-
-PyModuleDef kDefinition = {PyModuleDef_HEAD_INIT, "veln_sdk_testkit", nullptr, 0, nullptr,
-                           kSlots, nullptr, nullptr, nullptr};
+constexpr char kName[] = "veln_sdk_testkit";
 
 }  // namespace
 }  // namespace veln::py
 
-PyMODINIT_FUNC PyInit_veln_sdk_testkit() { return PyModuleDef_Init(&veln::py::kDefinition); }
+PyMODINIT_FUNC PyInit_veln_sdk_testkit() {
+  return veln::py::InitTestModule<veln::py::kName, &veln::py::Fill>();
+}

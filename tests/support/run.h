@@ -36,4 +36,11 @@ T RunToEnd(boost::asio::io_context& io, boost::asio::awaitable<T> task,
   return std::move(*result);
 }
 
+// The same on an io_context of its own.
+template <class T>
+T Await(boost::asio::awaitable<T> task) {
+  boost::asio::io_context io;
+  return RunToEnd(io, std::move(task));
+}
+
 }  // namespace veln::tests

@@ -48,12 +48,6 @@ inline rpc::api::client::Client ClientOver(std::shared_ptr<rpc::transport::Trans
   return rpc::api::client::Client(rpc::api::rpc_client::Client("http://node", std::move(node)));
 }
 
-template <class T>
-T Await(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  return RunToEnd(io, std::move(task));
-}
-
 // "0x" and 64 hexadecimal digits: `first` then zeros.
 inline std::string IdText(const std::string& first) {
   return "0x" + first + std::string(64 - first.size(), '0');

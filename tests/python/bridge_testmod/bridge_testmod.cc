@@ -14,10 +14,10 @@
 #include "python/kit/extract.h"
 #include "python/kit/interpreter_lock.h"
 #include "python/kit/method.h"
-#include "python/kit/module_add.h"
 #include "python/kit/static_class.h"
 #include "runtime/log.h"
 #include "runtime/timer.h"
+#include "tests/python/test_module.h"
 
 namespace veln::py {
 namespace {
@@ -168,28 +168,13 @@ Result<PyObject*, PyError> BridgeClass() {
   return cls.Get();
 }
 
-Status<PyError> AddBridge(PyObject* module) {
-  VELN_TRY(PyObject * cls, BridgeClass());
-  return AddToModule(module, "Bridge", cls);
-}
+Status<PyError> Fill(PyObject* module) { return AddClass(module, "Bridge", BridgeClass()); }
 
-int Execute(PyObject* module) {
-  Status<PyError> status = AddBridge(module);
-  if (!status.ok()) {
-    std::move(status).error().Raise();
-    return -1;
-  }
-  return 0;
-}
-
-PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(&Execute)}, {0, nullptr}};
-
-PyModuleDef kDefinition = {PyModuleDef_HEAD_INIT, "veln_sdk_bridge_testmod", nullptr, 0, nullptr,
-                           kSlots, nullptr, nullptr, nullptr};
+constexpr char kName[] = "veln_sdk_bridge_testmod";
 
 }  // namespace
 }  // namespace veln::py
 
 PyMODINIT_FUNC PyInit_veln_sdk_bridge_testmod() {
-  return PyModuleDef_Init(&veln::py::kDefinition);
+  return veln::py::InitTestModule<veln::py::kName, &veln::py::Fill>();
 }

@@ -15,8 +15,8 @@
 #include "python/converters/sequence.h"
 #include "python/kit/extract.h"
 #include "python/kit/method.h"
-#include "python/kit/module_add.h"
 #include "python/kit/static_class.h"
+#include "tests/python/test_module.h"
 #include "url/url.h"
 
 namespace veln::py {
@@ -63,36 +63,18 @@ Result<PyObject*, PyError> ProxyFetchesClass() {
   return cls.Get();
 }
 
-Status<PyError> AddProxyFetches(PyObject* module) {
-  VELN_TRY(PyObject * cls, ProxyFetchesClass());
-  return AddToModule(module, "ProxyFetches", cls);
-}
-
 // This module holds its own copy of the runtime and its logging facade, which logs to Python as the
 // library's does.
-int Execute(PyObject* module) {
+Status<PyError> Fill(PyObject* module) {
   InstallPythonLogSink();
-  Status<PyError> status = AddProxyFetches(module);
-  if (!status.ok()) {
-    std::move(status).error().Raise();
-    return -1;
-  }
-  return 0;
+  return AddClass(module, "ProxyFetches", ProxyFetchesClass());
 }
 
-PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(&Execute)}, {0, nullptr}};
-
-PyModuleDef kDefinition = {PyModuleDef_HEAD_INIT,
-                           "veln_sdk_proxy_testmod",
-                           nullptr,
-                           0,
-                           nullptr,
-                           kSlots,
-                           nullptr,
-                           nullptr,
-                           nullptr};
+constexpr char kName[] = "veln_sdk_proxy_testmod";
 
 }  // namespace
 }  // namespace veln::py
 
-PyMODINIT_FUNC PyInit_veln_sdk_proxy_testmod() { return PyModuleDef_Init(&veln::py::kDefinition); }
+PyMODINIT_FUNC PyInit_veln_sdk_proxy_testmod() {
+  return veln::py::InitTestModule<veln::py::kName, &veln::py::Fill>();
+}

@@ -9,9 +9,9 @@
 #include "python/converters/transaction_arguments.h"
 #include "python/keypair_class.h"
 #include "python/kit/method.h"
-#include "python/kit/module_add.h"
 #include "python/kit/new_value.h"
 #include "python/kit/static_class.h"
+#include "tests/python/test_module.h"
 
 namespace veln::py {
 namespace {
@@ -205,33 +205,13 @@ Result<PyObject*, PyError> TxArgsClass() {
   return cls.Get();
 }
 
-Status<PyError> AddTxArgs(PyObject* module) {
-  VELN_TRY(PyObject * cls, TxArgsClass());
-  return AddToModule(module, "TxArgs", cls);
-}
+Status<PyError> Fill(PyObject* module) { return AddClass(module, "TxArgs", TxArgsClass()); }
 
-int Execute(PyObject* module) {
-  Status<PyError> status = AddTxArgs(module);
-  if (!status.ok()) {
-    std::move(status).error().Raise();
-    return -1;
-  }
-  return 0;
-}
-
-PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(&Execute)}, {0, nullptr}};
-
-PyModuleDef kDefinition = {PyModuleDef_HEAD_INIT,
-                           "veln_sdk_txargs_testmod",
-                           nullptr,
-                           0,
-                           nullptr,
-                           kSlots,
-                           nullptr,
-                           nullptr,
-                           nullptr};
+constexpr char kName[] = "veln_sdk_txargs_testmod";
 
 }  // namespace
 }  // namespace veln::py
 
-PyMODINIT_FUNC PyInit_veln_sdk_txargs_testmod() { return PyModuleDef_Init(&veln::py::kDefinition); }
+PyMODINIT_FUNC PyInit_veln_sdk_txargs_testmod() {
+  return veln::py::InitTestModule<veln::py::kName, &veln::py::Fill>();
+}

@@ -1,7 +1,6 @@
 // The node client against the local test network: construction, every getter's answer and
 // failure, the listing with page sizes and type filters, and faults switched on in the network.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,13 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <boost/asio/io_context.hpp>
-
 #include "rpc/api/client.h"
 #include "rpc/api/error.h"
-#include "rpc/transport/grpc/channel.h"
-#include "tests/support/localnet_call.h"
-#include "tests/support/localnet_process.h"
+#include "tests/support/localnet_suite.h"
 #include "tests/support/run.h"
 
 namespace veln::tests {
@@ -23,49 +18,15 @@ namespace {
 
 using ::testing::HasSubstr;
 using rpc::api::Code;
-using rpc::transport::Bytes;
 using rpc::transport::CallStatus;
 namespace pv = rpc::proto::veln;
 
-template <class T>
-T Await(boost::asio::awaitable<T> task) {
-  boost::asio::io_context io;
-  return RunToEnd(io, std::move(task));
-}
-
-class LocalnetTest : public ::testing::Test {
+class LocalnetTest : public LocalnetNodeSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    std::optional<LocalnetProcess> started = LocalnetProcess::Start(VELN_SOURCE_ROOT, error);
-    if (started) network_ = std::make_unique<LocalnetProcess>(std::move(*started));
-    start_error_ = error;
-  }
-  static void TearDownTestSuite() { network_.reset(); }
-
-  void SetUp() override {
-    ASSERT_TRUE(network_) << start_error_;
-    auto made = rpc::api::client::Client::New(network_->Url("node"));
-    ASSERT_TRUE(made.ok());
-    client_.emplace(std::move(made).value());
-  }
-  void TearDown() override {
-    if (network_) SetFaults(R"({"reset": true})");
-  }
-
-  static void SetFaults(const std::string& json) {
-    auto done = RawCall(network_->Url("admin"), "/localnet.Control/SetFaults",
-                        Bytes(json.begin(), json.end()));
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-
   // Five fresh coins from the faucet for an address made from `seed`; the address text.
   static std::string FundedAddress(char seed) {
     const std::string address = "0x" + std::string(64, seed);
-    const std::string text = static_cast<char>(address.size()) + address;  // BCS: length, bytes
-    const Bytes body(text.begin(), text.end());
-    auto reply = RawCall(network_->Url("faucet"), "/faucet.Faucet/RequestGas", body);
-    EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
+    RequestGas(address);
     return address;
   }
 
@@ -92,10 +53,6 @@ class LocalnetTest : public ::testing::Test {
     request.object_type = std::move(object_type);
     return request;
   }
-
-  static inline std::unique_ptr<LocalnetProcess> network_;
-  static inline std::string start_error_;
-  std::optional<rpc::api::client::Client> client_;
 };
 
 TEST_F(LocalnetTest, ListsEveryCoinOfTheOwnerWhateverThePageSize) {

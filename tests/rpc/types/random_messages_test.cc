@@ -14,7 +14,7 @@
 #include "rpc/proto/codec.h"
 #include "rpc/utils/into_domain/effects.h"
 #include "rpc/utils/into_domain/executed_transaction.h"
-#include "tests/proto/random_message.h"
+#include "tests/rpc/proto/random_message.h"
 #include "tests/rpc/types/fixtures.h"
 #include "types/debug/write.h"
 #include "types/form/write.h"
