@@ -17,6 +17,7 @@ them, split a message prefix over frames and pad frames. Every reply starts with
   /test.Hostile/FakeRefusal   status 11 "refused by the server" with the trailer
                               "veln-refused-reply-size: 5"
   /test.Hostile/Echo          the request message back
+  /test.Hostile/Request       "<:scheme> <:authority>" of the request
   /test.Hostile/Report        "resets=<n> huge_bytes=<m>": streams the client reset, and bytes of
                               huge messages sent so far
 """
@@ -53,6 +54,7 @@ class Connection:
         self.conn = h2.connection.H2Connection(h2.config.H2Configuration(client_side=False))
         self.requests = {}  # stream -> request body so far
         self.huge = {}  # stream -> bytes of the huge message still to send
+        self.pseudo = {}  # stream -> its request's scheme and authority
 
     def flush(self):
         data = self.conn.data_to_send()
@@ -70,6 +72,8 @@ class Connection:
         if method == "Echo":
             request = body[5:] if len(body) >= 5 else b""
             self.finish(stream, message(request))
+        elif method == "Request":
+            self.finish(stream, message(self.pseudo[stream]))
         elif method == "Report":
             with LOCK:
                 text = f"resets={COUNTS['resets']} huge_bytes={COUNTS['huge_bytes']}"
@@ -129,7 +133,9 @@ class Connection:
             return False
         for event in self.conn.receive_data(data):
             if isinstance(event, h2.events.RequestReceived):
-                self.requests[event.stream_id] = [dict(event.headers)[b":path"].decode(), b""]
+                headers = dict(event.headers)
+                self.requests[event.stream_id] = [headers[b":path"].decode(), b""]
+                self.pseudo[event.stream_id] = b"%s %s" % (headers[b":scheme"], headers[b":authority"])
             elif isinstance(event, h2.events.DataReceived):
                 self.conn.acknowledge_received_data(event.flow_controlled_length, event.stream_id)
                 self.requests[event.stream_id][1] += event.data

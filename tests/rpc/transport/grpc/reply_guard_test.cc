@@ -127,6 +127,13 @@ TEST_P(ReplyGuardTest, AHugeReplyIsRefusedByItsPrefixWithoutBeingGathered) {
   EXPECT_LT(sent, std::size_t{64} << 20);
 }
 
+TEST_P(ReplyGuardTest, RequestsNameTheServerAsTheyWouldGoingStraightToIt) {
+  auto reply = Call("Request");
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+  EXPECT_EQ(Text(reply->message),
+            std::string(tls() ? "https" : "http") + " localhost:" + std::to_string(server_->port()));
+}
+
 TEST_P(ReplyGuardTest, AStreamDeliversTheMessagesBeforeAHugeOne) {
   auto messages = Stream("StreamThenHuge");
   ASSERT_FALSE(messages.ok());
