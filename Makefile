@@ -59,9 +59,9 @@ SANITIZE_JOBS ?= $(shell n=$$(awk '/MemAvailable/ {print int($$2 / 3000000)}' /p
   c=$$(nproc); [ $$n -gt $$c ] && n=$$c; [ $$n -lt 1 ] && n=1; echo $$n)
 SANITIZER_PART = scripts/sanitizer_tests.py $(ASAN_BUILD)
 # gRPC's name resolver (c-ares) keeps a few bytes of its channel state past exit in every test that
-# opens a channel; tests/grpc/lsan.supp names that library and nothing else.
+# opens a channel; tests/rpc/transport/grpc/lsan.supp names that library and nothing else.
 SANITIZER_TEST = UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/grpc/lsan.supp \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/rpc/transport/grpc/lsan.supp \
   meson test -C $(ASAN_BUILD) --no-rebuild --print-errorlogs --num-processes $$(nproc)
 
 asan-setup: $(BOOTSTRAP_STAMP)

@@ -21,6 +21,7 @@
 #include "rpc/transport/grpc/internal/log_routing.h"
 #include "rpc/transport/grpc/internal/stream_call.h"
 #include "rpc/transport/grpc/internal/unary_call.h"
+#include "rpc/transport/grpc/reply_guard/reply_guard.h"
 #include "runtime/tls/root_certificates.h"
 
 namespace veln::rpc::transport::grpc {
@@ -35,6 +36,9 @@ using internal::RouteGrpcLogs;
 using internal::TargetFor;
 using internal::ToByteBuffer;
 using internal::WaitUntilReady;
+using reply_guard::ReplyGuard;
+using reply_guard::ServerAddress;
+using reply_guard::TlsContext;
 
 namespace {
 
@@ -79,14 +83,14 @@ void KeepGrpcRunning() {
 // How a transport makes its gRPC channel, again whenever the one it has is found failed.
 struct ChannelRecipe {
   std::string address;
-  std::shared_ptr<::grpc::ChannelCredentials> credentials;
   ::grpc::ChannelArguments arguments;
 };
 
 // One gRPC channel with the stub that calls through it.
 struct Link {
   explicit Link(const ChannelRecipe& recipe)
-      : channel(::grpc::CreateCustomChannel(recipe.address, recipe.credentials, recipe.arguments)),
+      : channel(::grpc::CreateCustomChannel(recipe.address, ::grpc::InsecureChannelCredentials(),
+                                            recipe.arguments)),
         stub(channel) {}
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -101,10 +105,13 @@ struct Link {
 // it stays in that state; so a readiness check that finds the channel failed replaces it with a
 // fresh one (its own connection: channels share no subchannels) and waits for that one's attempt.
 // Calls in flight keep the channel they started on open until they end.
+//
+// gRPC connects to the channel's reply guard, which carries each connection to the server.
 class GrpcChannel final : public Transport {
  public:
-  GrpcChannel(ChannelRecipe recipe, Metadata extra_headers)
-      : recipe_(std::move(recipe)),
+  GrpcChannel(std::unique_ptr<ReplyGuard> guard, ChannelRecipe recipe, Metadata extra_headers)
+      : guard_(std::move(guard)),
+        recipe_(std::move(recipe)),
         extra_headers_(std::move(extra_headers)),
         link_(std::make_shared<Link>(recipe_)) {}
 
@@ -135,6 +142,7 @@ class GrpcChannel final : public Transport {
 
  private:
   CallSpec Spec(std::string path, Bytes request, CallOptions options) const {
+    guard_->Allow(options.max_reply_bytes);
     return CallSpec{std::move(path), std::move(request),
                     MergeHeaders(std::move(options.metadata), extra_headers_),
                     options.timeout, options.max_reply_bytes};
@@ -152,22 +160,27 @@ class GrpcChannel final : public Transport {
     return link_;
   }
 
+  const std::unique_ptr<ReplyGuard> guard_;
   const ChannelRecipe recipe_;
   const Metadata extra_headers_;
   mutable std::mutex mutex_;
   std::shared_ptr<Link> link_;
 };
 
-std::shared_ptr<::grpc::ChannelCredentials> Credentials(bool tls, std::string_view pem_root_certs) {
-  if (!tls) return ::grpc::InsecureChannelCredentials();
-  // Explicit roots: gRPC then reads neither GRPC_DEFAULT_SSL_ROOTS_FILE_PATH nor the system store.
-  ::grpc::SslCredentialsOptions options;
-  options.pem_root_certs = std::string(pem_root_certs);
-  return ::grpc::SslCredentials(options);
+// The TLS settings of a channel's connections: the compiled-in roots are read once per process.
+Result<std::shared_ptr<const TlsContext>, std::string> TlsTrusting(std::string_view pem_root_certs) {
+  const std::string_view compiled_in = runtime::tls::RootCertificates();
+  if (pem_root_certs.data() != compiled_in.data()) return TlsContext::Trusting(pem_root_certs);
+  static const Result<std::shared_ptr<const TlsContext>, std::string> shared =
+      TlsContext::Trusting(compiled_in);
+  return shared;
 }
 
-::grpc::ChannelArguments Arguments(const ChannelOptions& options) {
+::grpc::ChannelArguments Arguments(const ChannelTarget& target, const ChannelOptions& options) {
   ::grpc::ChannelArguments arguments;
+  // The calls name the server as they would going to it directly; the guard does the TLS.
+  arguments.SetString(GRPC_ARG_DEFAULT_AUTHORITY, target.authority());
+  if (target.tls) arguments.SetString(GRPC_ARG_HTTP2_SCHEME, "https");
   if (options.keepalive_interval) {
     arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, static_cast<int>(options.keepalive_interval->count()));
   }
@@ -176,9 +189,9 @@ std::shared_ptr<::grpc::ChannelCredentials> Credentials(bool tls, std::string_vi
     arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS,
                      static_cast<int>(options.connect_timeout->count()));
   }
-  // Each call enforces its own reply limit, with its own status. gRPC's limit would bound memory
-  // no better: this gRPC assembles a whole message before it measures it, and then ends the call
-  // with RESOURCE_EXHAUSTED "Received message larger than max (n vs. m)".
+  // Each call enforces its own reply limit, with its own status, and the reply guard refuses larger
+  // messages before gRPC gathers them. gRPC's own limit would not bound memory: this gRPC
+  // assembles a whole message before it measures it.
   arguments.SetMaxReceiveMessageSize(-1);
   // Connections go straight to the URL's host, whatever proxy variables the environment holds.
   arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
@@ -203,13 +216,21 @@ Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(
   KeepGrpcRunning();
   RouteGrpcLogs();
   VELN_TRY(const ChannelTarget target, TargetFor(url));
-  std::shared_ptr<::grpc::ChannelCredentials> credentials = Credentials(target.tls, pem_root_certs);
-  if (!credentials) {
-    return Err(TransportError{TransportError::Kind::kTransport, "TLS set-up failed"});
+  ServerAddress server{target.bare_host(), target.port, nullptr};
+  if (target.tls) {
+    Result<std::shared_ptr<const TlsContext>, std::string> tls = TlsTrusting(pem_root_certs);
+    if (!tls.ok()) {
+      return Err(TransportError{TransportError::Kind::kTransport, "TLS set-up failed"});
+    }
+    server.tls = *tls;
   }
-  ChannelRecipe recipe{target.address, std::move(credentials), Arguments(options)};
-  return std::shared_ptr<Transport>(
-      std::make_shared<GrpcChannel>(std::move(recipe), std::move(options.extra_headers)));
+  Result<std::unique_ptr<ReplyGuard>, std::string> guard = ReplyGuard::Start(std::move(server));
+  if (!guard.ok()) {
+    return Err(TransportError{TransportError::Kind::kTransport, "reply guard: " + guard.error()});
+  }
+  ChannelRecipe recipe{(*guard)->target(), Arguments(target, options)};
+  return std::shared_ptr<Transport>(std::make_shared<GrpcChannel>(
+      std::move(*guard), std::move(recipe), std::move(options.extra_headers)));
 }
 
 }  // namespace veln::rpc::transport::grpc

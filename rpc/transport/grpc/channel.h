@@ -4,7 +4,8 @@
 //
 // A channel is opened from a URL: "https" (in any letter case) gives TLS that trusts only the
 // root certificates compiled into the library (runtime/tls/root_certificates.h), never the
-// environment or the operating system's store; the server name is the URL's host. Every other
+// environment or the operating system's store; the certificate must name the URL's host, and the
+// server must agree to HTTP/2. Every other
 // scheme gives plain-text HTTP/2. The port is the URL's, else 443 for https and 80 otherwise. A
 // text without a scheme that is an authority alone ("host:port", "[v6]:port") gives plain-text
 // HTTP/2 to it. Opening performs no I/O: the channel connects on its first call (or on Connect)
@@ -15,9 +16,11 @@
 // connect time-out): dropped at once, it would leave the connection open for good.
 //
 // The channel's extra headers are merged into the metadata of every call
-// (rpc/transport/metadata.h). Reply messages are limited per call (CallOptions::max_reply_bytes);
-// gRPC receives a message whole before the limit is checked, so the limit bounds what a call hands
-// on, not what it buffers while the message arrives.
+// (rpc/transport/metadata.h). Reply messages are limited per call (CallOptions::max_reply_bytes).
+// gRPC gathers a message whole before it can be measured, so gRPC connects to the channel's reply
+// guard (rpc/transport/grpc/reply_guard/reply_guard.h), which carries the connection to the server,
+// does its TLS, and refuses a message whose prefix announces more than any call on the channel
+// allows: what a hostile server can make the client hold stays within the largest limit.
 // gRPC's own log lines go to the logging facade (runtime/log.h) with the target "grpc".
 #pragma once
 

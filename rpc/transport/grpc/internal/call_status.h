@@ -2,6 +2,8 @@
 // trailers). The statuses for a reply the transport refuses are in rpc/transport/reply_status.h.
 #pragma once
 
+#include <cstddef>
+
 #include <grpcpp/client_context.h>
 #include <grpcpp/support/status.h>
 
@@ -10,10 +12,11 @@
 namespace veln::rpc::transport::grpc::internal {
 
 // The response headers (only when they were received) followed by the trailers.
-Metadata ResponseMetadata(const ::grpc::ClientContext& context,
-                                          bool headers_received);
+Metadata ResponseMetadata(const ::grpc::ClientContext& context, bool headers_received);
 
-CallStatus FromGrpc(const ::grpc::Status& status,
-                                    Metadata metadata);
+// The status of a failed call. The reply guard's refusal of a message above the call's limit of
+// `max_reply_bytes` becomes the call's own (rpc/transport/reply_status.h), without the trailer that
+// named the size.
+CallStatus FromGrpc(const ::grpc::Status& status, Metadata metadata, std::size_t max_reply_bytes);
 
 }  // namespace veln::rpc::transport::grpc::internal

@@ -11,7 +11,7 @@ namespace veln::rpc::transport::grpc::internal {
 namespace {
 
 ChannelTarget Target(std::string_view host, std::uint16_t port, bool tls) {
-  return ChannelTarget{"dns:///" + std::string(host) + ":" + std::to_string(port), tls};
+  return ChannelTarget{std::string(host), port, tls};
 }
 
 // "host:port" or "[v6]:port" and nothing else: no scheme, user, path, query or fragment, and an
@@ -35,6 +35,11 @@ std::optional<ChannelTarget> AuthorityTarget(std::string_view text) {
 }
 
 }  // namespace
+
+std::string ChannelTarget::bare_host() const {
+  const bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
+  return bracketed ? host.substr(1, host.size() - 2) : host;
+}
 
 Result<ChannelTarget, TransportError> TargetFor(std::string_view url) {
   Result<veln::url::Url, veln::url::ParseError> parsed = veln::url::Parse(url);

@@ -2,6 +2,7 @@
 // ("host:port", "[v6]:port": plain text).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,14 @@
 namespace veln::rpc::transport::grpc::internal {
 
 struct ChannelTarget {
-  std::string address;  // gRPC target, "dns:///host:port"
+  std::string host;  // as a URL writes it: an IPv6 address in brackets
+  std::uint16_t port = 0;
   bool tls = false;
+
+  // "host:port", the HTTP/2 authority of every call.
+  std::string authority() const { return host + ":" + std::to_string(port); }
+  // The host to resolve or to find in the server's certificate: without brackets.
+  std::string bare_host() const;
 };
 
 Result<ChannelTarget, TransportError> TargetFor(std::string_view url);

@@ -139,7 +139,7 @@ class StreamCall final : public ::grpc::ClientBidiReactor<::grpc::ByteBuffer, ::
   NextResult End(const ::grpc::Status& status) const {
     Metadata metadata = ResponseMetadata(context_, headers_received_);
     if (too_large_) return Err(ReplyTooLarge(*too_large_, spec_.max_reply_bytes, std::move(metadata)));
-    if (!status.ok()) return Err(FromGrpc(status, std::move(metadata)));
+    if (!status.ok()) return Err(FromGrpc(status, std::move(metadata), spec_.max_reply_bytes));
     return std::optional<Bytes>();
   }
 

@@ -51,7 +51,7 @@ class UnaryCall final : public ::grpc::ClientUnaryReactor {
  private:
   UnaryResult Outcome(const ::grpc::Status& status) const {
     Metadata metadata = ResponseMetadata(context_, headers_received_);
-    if (!status.ok()) return Err(FromGrpc(status, std::move(metadata)));
+    if (!status.ok()) return Err(FromGrpc(status, std::move(metadata), spec_.max_reply_bytes));
     if (!reply_.Valid()) return Err(MissingResponseMessage(std::move(metadata)));
     if (reply_.Length() > spec_.max_reply_bytes) {
       return Err(ReplyTooLarge(reply_.Length(), spec_.max_reply_bytes, std::move(metadata)));

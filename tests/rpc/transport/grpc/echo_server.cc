@@ -1,4 +1,4 @@
-#include "tests/grpc/echo_server.h"
+#include "tests/rpc/transport/grpc/echo_server.h"
 
 #include <atomic>
 #include <string_view>

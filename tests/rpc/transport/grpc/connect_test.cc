@@ -13,7 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "rpc/transport/grpc/channel.h"
-#include "tests/grpc/echo_server.h"
+#include "tests/rpc/transport/grpc/echo_server.h"
 #include "tests/support/refusing_port.h"
 #include "tests/support/run.h"
 

@@ -14,7 +14,7 @@
 #include "rpc/transport/transport.h"
 #include "rpc/transport/grpc/channel.h"
 #include "rpc/transport/status_text.h"
-#include "tests/grpc/echo_server.h"
+#include "tests/rpc/transport/grpc/echo_server.h"
 #include "tests/support/run.h"
 #include "tests/support/refusing_port.h"
 

@@ -18,7 +18,7 @@
 #include "rpc/transport/grpc/channel.h"
 #include "rpc/transport/grpc/internal/channel_target.h"
 #include "runtime/tls/root_certificates.h"
-#include "tests/grpc/echo_server.h"
+#include "tests/rpc/transport/grpc/echo_server.h"
 #include "tests/support/run.h"
 
 namespace veln::rpc::transport::grpc {
@@ -38,32 +38,32 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::filesystem::path CertDir() { return std::getenv("VELN_GRPC_TEST_CERTS"); }
 
-TEST(ChannelTargetTest, SchemeChoosesTlsAndHostAndPortMakeTheAddress) {
+TEST(ChannelTargetTest, SchemeChoosesTlsAndHostAndPortMakeTheAuthority) {
   struct Case {
     const char* url;
-    const char* address;
+    const char* authority;
     bool tls;
   };
   const Case cases[] = {
-      {"http://127.0.0.1:9000", "dns:///127.0.0.1:9000", false},
-      {"https://node.example", "dns:///node.example:443", true},
-      {"HTTPS://Node.Example:8443/path", "dns:///node.example:8443", true},
-      {"HtTpS://node.example", "dns:///node.example:443", true},
-      {"http://node.example", "dns:///node.example:80", false},
-      {"http://[::1]:9", "dns:///[::1]:9", false},
-      {"grpc://node.example:7", "dns:///node.example:7", false},
+      {"http://127.0.0.1:9000", "127.0.0.1:9000", false},
+      {"https://node.example", "node.example:443", true},
+      {"HTTPS://Node.Example:8443/path", "node.example:8443", true},
+      {"HtTpS://node.example", "node.example:443", true},
+      {"http://node.example", "node.example:80", false},
+      {"http://[::1]:9", "[::1]:9", false},
+      {"grpc://node.example:7", "node.example:7", false},
       // Without a scheme: the authority alone, in plain text.
-      {"127.0.0.1:9000", "dns:///127.0.0.1:9000", false},
-      {"localhost:9000", "dns:///localhost:9000", false},
-      {"Node.Example:443", "dns:///node.example:443", false},
-      {"node.example:80", "dns:///node.example:80", false},
-      {"[::1]:9000", "dns:///[::1]:9000", false},
-      {"[0:0::1]:9", "dns:///[::1]:9", false},
+      {"127.0.0.1:9000", "127.0.0.1:9000", false},
+      {"localhost:9000", "localhost:9000", false},
+      {"Node.Example:443", "node.example:443", false},
+      {"node.example:80", "node.example:80", false},
+      {"[::1]:9000", "[::1]:9000", false},
+      {"[0:0::1]:9", "[::1]:9", false},
   };
   for (const Case& c : cases) {
     auto target = TargetFor(c.url);
     ASSERT_TRUE(target.ok()) << c.url;
-    EXPECT_EQ(target->address, c.address) << c.url;
+    EXPECT_EQ(target->authority(), c.authority) << c.url;
     EXPECT_EQ(target->tls, c.tls) << c.url;
   }
 }

@@ -1,0 +1,84 @@
+// Watches the HTTP/2 frames of one connection between gRPC (the client) and a server, and refuses
+// a reply message as soon as its five-byte gRPC prefix announces more bytes than the ceiling, so
+// that gRPC never starts to gather it: gRPC assembles a whole message before it measures it.
+//
+// A refused message's stream ends, towards gRPC, with trailers of status OUT_OF_RANGE that carry
+// the announced size under kRefusedSizeTrailer (the call turns them into its own status); towards
+// the server, it is reset, and what the server sent on it afterwards is dropped and given back to
+// the connection's flow-control window. A prefix split over two DATA frames is held back until it
+// is whole, so gRPC never sees part of a refused message. Every other byte passes unchanged.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "rpc/transport/grpc/reply_guard/http2_frames.h"
+
+namespace veln::rpc::transport::grpc::reply_guard {
+
+// The trailer that names the size of a refused reply message.
+inline constexpr std::string_view kRefusedSizeTrailer = "veln-refused-reply-size";
+
+class FrameWatch {
+ public:
+  // `ceiling`: the largest reply message let through, read when a message's prefix arrives.
+  explicit FrameWatch(std::shared_ptr<const std::atomic<std::size_t>> ceiling);
+
+  // Bytes gRPC sent, on their way to the server: appended to `to_server`.
+  void FromClient(std::span<const std::uint8_t> bytes, ByteQueue& to_server);
+
+  // Bytes the server sent: what gRPC is to receive goes to `to_client`; frames of the watch's own
+  // for the server go to `to_server`, between two of gRPC's frames.
+  void FromServer(std::span<const std::uint8_t> bytes, ByteQueue& to_client, ByteQueue& to_server);
+
+ private:
+  // Where a reply's messages stand on one stream gRPC opened.
+  struct ReplyStream {
+    std::uint64_t message_left = 0;  // bytes of the current message still to come
+    ByteQueue held_prefix;           // the start of a prefix not yet passed on (at most 4 bytes)
+  };
+
+  // Reads frame headers off one direction of the connection.
+  struct FrameReader {
+    std::uint8_t header[kFrameHeaderSize] = {};
+    std::size_t header_have = 0;
+    FrameHeader frame{};
+    std::uint32_t payload_left = 0;
+    bool in_payload() const { return header_have == kFrameHeaderSize; }
+    void Finish() { header_have = 0; }
+  };
+
+  void ClientFrameStarted();
+  void ClientFrameEnded(ByteQueue& to_server);
+  void ServerFrameStarted(ByteQueue& to_client, ByteQueue& to_server);
+  void ServerData(std::span<const std::uint8_t> payload, ByteQueue& to_client, ByteQueue& to_server);
+  void Refuse(std::uint32_t stream, std::uint64_t size, bool ended, ByteQueue& to_client,
+              ByteQueue& to_server);
+  void PassOn(std::uint32_t stream, std::uint8_t flags, std::span<const std::uint8_t> data,
+              ByteQueue& to_client) const;
+  void ToServer(std::span<const std::uint8_t> frames, ByteQueue& to_server);
+  void ReturnWindow(std::uint32_t stream, std::uint64_t bytes, ByteQueue& to_server);
+
+  const std::shared_ptr<const std::atomic<std::size_t>> ceiling_;
+
+  std::size_t preface_left_ = kClientPreface.size();
+  FrameReader client_;
+  ByteQueue client_settings_;
+  std::uint32_t client_max_frame_ = kDefaultMaxFrameSize;
+  ByteQueue pending_to_server_;  // waits for the end of the frame gRPC is sending
+
+  FrameReader server_;
+  bool gather_data_ = false;  // the server's current frame is a DATA frame being gathered
+  ByteQueue data_;
+
+  std::unordered_map<std::uint32_t, ReplyStream> streams_;
+  std::unordered_set<std::uint32_t> refused_;
+};
+
+}  // namespace veln::rpc::transport::grpc::reply_guard
