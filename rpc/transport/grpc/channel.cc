@@ -86,16 +86,20 @@ struct ChannelRecipe {
   ::grpc::ChannelArguments arguments;
 };
 
-// One gRPC channel with the stub that calls through it.
+// One gRPC channel with the stub that calls through it, and the guard it connects to: calls in
+// flight hold the link, so the guard's socket stays theirs until they end. A channel left to
+// settle (ReleaseWhenSettled) makes no call and sends nothing but its connection preface.
 struct Link {
-  explicit Link(const ChannelRecipe& recipe)
-      : channel(::grpc::CreateCustomChannel(recipe.address, ::grpc::InsecureChannelCredentials(),
+  Link(const ChannelRecipe& recipe, std::shared_ptr<const ReplyGuard> guard)
+      : guard(std::move(guard)),
+        channel(::grpc::CreateCustomChannel(recipe.address, ::grpc::InsecureChannelCredentials(),
                                             recipe.arguments)),
         stub(channel) {}
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
   ~Link() { ReleaseWhenSettled(channel); }
 
+  const std::shared_ptr<const ReplyGuard> guard;
   const std::shared_ptr<::grpc::Channel> channel;
   ::grpc::GenericStub stub;
 };
@@ -109,11 +113,11 @@ struct Link {
 // gRPC connects to the channel's reply guard, which carries each connection to the server.
 class GrpcChannel final : public Transport {
  public:
-  GrpcChannel(std::unique_ptr<ReplyGuard> guard, ChannelRecipe recipe, Metadata extra_headers)
+  GrpcChannel(std::shared_ptr<ReplyGuard> guard, ChannelRecipe recipe, Metadata extra_headers)
       : guard_(std::move(guard)),
         recipe_(std::move(recipe)),
         extra_headers_(std::move(extra_headers)),
-        link_(std::make_shared<Link>(recipe_)) {}
+        link_(std::make_shared<Link>(recipe_, guard_)) {}
 
   boost::asio::awaitable<Status<TransportError>> Connect(
       std::optional<std::chrono::milliseconds> timeout) override {
@@ -156,11 +160,11 @@ class GrpcChannel final : public Transport {
   // Replaces `failed` unless another call already did; the channel to use either way.
   std::shared_ptr<Link> Renew(const std::shared_ptr<Link>& failed) {
     std::lock_guard lock(mutex_);
-    if (link_ == failed) link_ = std::make_shared<Link>(recipe_);
+    if (link_ == failed) link_ = std::make_shared<Link>(recipe_, guard_);
     return link_;
   }
 
-  const std::unique_ptr<ReplyGuard> guard_;
+  const std::shared_ptr<ReplyGuard> guard_;
   const ChannelRecipe recipe_;
   const Metadata extra_headers_;
   mutable std::mutex mutex_;

@@ -68,8 +68,19 @@ void FrameWatch::ClientFrameStarted() {
   client_.payload_left = client_.frame.length;
   const FrameHeader& frame = client_.frame;
   // gRPC opens a stream with its request headers and resets the ones it gives up.
-  if (frame.is(FrameType::kHeaders)) streams_.try_emplace(frame.stream);
-  if (frame.is(FrameType::kRstStream)) streams_.erase(frame.stream);
+  if (frame.is(FrameType::kHeaders)) {
+    streams_.try_emplace(frame.stream);
+    highest_stream_ = std::max(highest_stream_, frame.stream);
+  }
+  if (frame.is(FrameType::kHeaders) || frame.is(FrameType::kContinuation)) {
+    client_header_block_open_ = !(frame.flags & kEndHeaders);
+  }
+  if (frame.is(FrameType::kRstStream)) {
+    if (const auto stream = streams_.find(frame.stream); stream != streams_.end()) {
+      ReturnWindow(0, stream->second.held_prefix.size());
+      streams_.erase(stream);
+    }
+  }
 }
 
 void FrameWatch::ClientFrameEnded(ByteQueue& to_server) {
@@ -83,8 +94,7 @@ void FrameWatch::ClientFrameEnded(ByteQueue& to_server) {
     client_settings_.clear();
   }
   client_.Finish();
-  Append(to_server, pending_to_server_);
-  pending_to_server_.clear();
+  SendOwnFrames(to_server);
 }
 
 void FrameWatch::FromServer(std::span<const std::uint8_t> bytes, ByteQueue& to_client,
@@ -94,7 +104,7 @@ void FrameWatch::FromServer(std::span<const std::uint8_t> bytes, ByteQueue& to_c
     if (!server_.in_payload()) {
       pos += TakeHeader(bytes.subspan(pos), server_.header, server_.header_have);
       if (!server_.in_payload()) break;
-      ServerFrameStarted(to_client, to_server);
+      ServerFrameStarted(to_client);
     } else {
       const std::size_t taken = std::min<std::size_t>(server_.payload_left, bytes.size() - pos);
       Append(gather_data_ ? data_ : to_client, bytes.subspan(pos, taken));
@@ -102,14 +112,15 @@ void FrameWatch::FromServer(std::span<const std::uint8_t> bytes, ByteQueue& to_c
       pos += taken;
     }
     if (server_.payload_left > 0) continue;
-    if (gather_data_) ServerData(data_, to_client, to_server);
+    if (gather_data_) ServerData(data_, to_client);
     data_.clear();
     gather_data_ = false;
     server_.Finish();
   }
+  SendOwnFrames(to_server);
 }
 
-void FrameWatch::ServerFrameStarted(ByteQueue& to_client, ByteQueue& to_server) {
+void FrameWatch::ServerFrameStarted(ByteQueue& to_client) {
   server_.frame = ParseFrameHeader(server_.header);
   server_.payload_left = server_.frame.length;
   const FrameHeader& frame = server_.frame;
@@ -126,31 +137,28 @@ void FrameWatch::ServerFrameStarted(ByteQueue& to_client, ByteQueue& to_server) 
     stream->second.held_prefix.clear();
   }
   if (frame.is(FrameType::kRstStream) && stream != streams_.end()) {
-    ReturnWindow(0, stream->second.held_prefix.size(), to_server);
+    ReturnWindow(0, stream->second.held_prefix.size());
   }
   const bool ends = (frame.is(FrameType::kHeaders) && (frame.flags & kEndStream)) ||
                     frame.is(FrameType::kRstStream);
-  if (ends) {
-    streams_.erase(frame.stream);
-    refused_.erase(frame.stream);
-  }
+  if (ends) streams_.erase(frame.stream);
   Append(to_client, server_.header);
 }
 
-void FrameWatch::ServerData(std::span<const std::uint8_t> payload, ByteQueue& to_client,
-                            ByteQueue& to_server) {
+void FrameWatch::ServerData(std::span<const std::uint8_t> payload, ByteQueue& to_client) {
   const FrameHeader frame = server_.frame;
   const bool ends = frame.flags & kEndStream;
-  if (refused_.contains(frame.stream)) {
-    ReturnWindow(0, frame.length, to_server);
-    if (ends) refused_.erase(frame.stream);
+  const auto found = streams_.find(frame.stream);
+  const bool closed_by_client = found == streams_.end() && frame.stream % 2 == 1 &&
+                                frame.stream <= highest_stream_;
+  if (closed_by_client) {
+    ReturnWindow(0, frame.length);
     return;
   }
-  const auto found = streams_.find(frame.stream);
   std::size_t padding = 0;
   if (frame.flags & kPadded) padding = payload.empty() ? 0 : std::size_t{payload[0]} + 1;
   if (found == streams_.end() || padding > payload.size()) {
-    // Not a reply gRPC waits for, or malformed: gRPC judges it as the server sent it.
+    // Not a stream gRPC opened, or malformed: gRPC judges it as the server sent it.
     Append(to_client, server_.header);
     Append(to_client, payload);
     return;
@@ -181,8 +189,8 @@ void FrameWatch::ServerData(std::span<const std::uint8_t> payload, ByteQueue& to
     if (size > ceiling_->load(std::memory_order_relaxed)) {
       PassOn(frame.stream, 0, bytes.first(pos), to_client);
       // The server counted this frame and the held-back bytes; gRPC counts only what it got.
-      ReturnWindow(0, held + frame.length - pos, to_server);
-      Refuse(frame.stream, size, ends, to_client, to_server);
+      ReturnWindow(0, held + frame.length - pos);
+      Refuse(frame.stream, size, ends, to_client);
       return;
     }
     stream.message_left = size;
@@ -197,14 +205,14 @@ void FrameWatch::ServerData(std::span<const std::uint8_t> payload, ByteQueue& to
     PassOn(frame.stream, ends ? kEndStream : 0, bytes.first(bytes.size() - keep), to_client);
     stream.held_prefix.assign(bytes.end() - static_cast<std::ptrdiff_t>(keep), bytes.end());
     // gRPC never sees the padding, so it cannot give it back to the windows itself.
-    ReturnWindow(0, padding, to_server);
-    ReturnWindow(frame.stream, padding, to_server);
+    ReturnWindow(0, padding);
+    if (!ends) ReturnWindow(frame.stream, padding);
   }
   if (ends) streams_.erase(frame.stream);
 }
 
 void FrameWatch::Refuse(std::uint32_t stream, std::uint64_t size, bool ended,
-                        ByteQueue& to_client, ByteQueue& to_server) {
+                        ByteQueue& to_client) {
   const std::size_t ceiling = ceiling_->load(std::memory_order_relaxed);
   AppendTrailers(stream,
                  {{"grpc-status", "11"},
@@ -212,36 +220,50 @@ void FrameWatch::Refuse(std::uint32_t stream, std::uint64_t size, bool ended,
                   {std::string(kRefusedSizeTrailer), std::to_string(size)}},
                  to_client);
   streams_.erase(stream);
-  if (ended) return;
-  refused_.insert(stream);
-  ByteQueue reset;
-  AppendRstStream(stream, kCancelCode, reset);
-  ToServer(reset, to_server);
+  pending_stream_windows_.erase(stream);
+  if (!ended) AppendRstStream(stream, kCancelCode, pending_resets_);
 }
 
 void FrameWatch::PassOn(std::uint32_t stream, std::uint8_t flags, std::span<const std::uint8_t> data,
                         ByteQueue& to_client) const {
   if (data.empty() && !(flags & kEndStream)) return;
-  while (data.size() > client_max_frame_) {
-    AppendDataFrame(stream, 0, data.first(client_max_frame_), to_client);
-    data = data.subspan(client_max_frame_);
+  // Frames of the smallest size every peer accepts: gRPC's larger size holds only once the server
+  // has acknowledged it.
+  while (data.size() > kDefaultMaxFrameSize) {
+    AppendDataFrame(stream, 0, data.first(kDefaultMaxFrameSize), to_client);
+    data = data.subspan(kDefaultMaxFrameSize);
   }
   AppendDataFrame(stream, flags, data, to_client);
 }
 
-void FrameWatch::ToServer(std::span<const std::uint8_t> frames, ByteQueue& to_server) {
-  const bool between_frames = preface_left_ == 0 && client_.header_have == 0;
-  Append(between_frames ? to_server : pending_to_server_, frames);
+void FrameWatch::ReturnWindow(std::uint32_t stream, std::uint64_t bytes) {
+  if (bytes == 0) return;
+  if (stream == 0) {
+    pending_connection_window_ += bytes;
+  } else {
+    pending_stream_windows_[stream] += bytes;
+  }
 }
 
-void FrameWatch::ReturnWindow(std::uint32_t stream, std::uint64_t bytes, ByteQueue& to_server) {
-  while (bytes > 0) {
-    const std::uint32_t increment = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kMaxWindowIncrement));
-    ByteQueue update;
-    AppendWindowUpdate(stream, increment, update);
-    ToServer(update, to_server);
-    bytes -= increment;
-  }
+bool FrameWatch::BetweenClientFrames() const {
+  return preface_left_ == 0 && client_.header_have == 0 && !client_header_block_open_;
+}
+
+void FrameWatch::SendOwnFrames(ByteQueue& to_server) {
+  if (!BetweenClientFrames()) return;
+  Append(to_server, pending_resets_);
+  pending_resets_.clear();
+  const auto update = [&](std::uint32_t stream, std::uint64_t bytes) {
+    for (; bytes > 0;) {
+      const auto increment =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, kMaxWindowIncrement));
+      AppendWindowUpdate(stream, increment, to_server);
+      bytes -= increment;
+    }
+  };
+  update(0, std::exchange(pending_connection_window_, 0));
+  for (const auto& [stream, bytes] : pending_stream_windows_) update(stream, bytes);
+  pending_stream_windows_.clear();
 }
 
 }  // namespace veln::rpc::transport::grpc::reply_guard

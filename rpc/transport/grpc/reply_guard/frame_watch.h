@@ -4,9 +4,14 @@
 //
 // A refused message's stream ends, towards gRPC, with trailers of status OUT_OF_RANGE that carry
 // the announced size under kRefusedSizeTrailer (the call turns them into its own status); towards
-// the server, it is reset, and what the server sent on it afterwards is dropped and given back to
-// the connection's flow-control window. A prefix split over two DATA frames is held back until it
-// is whole, so gRPC never sees part of a refused message. Every other byte passes unchanged.
+// the server, it is reset. DATA the server sends on a stream gRPC has closed (a refused one, or
+// one gRPC reset) is dropped and given back to the connection's flow-control window, as gRPC would
+// discard it. A prefix split over two DATA frames is held back until it is whole, so gRPC never
+// sees part of a refused message. Every other byte passes unchanged.
+//
+// The watch's own frames for the server (resets, window updates) go out between two of gRPC's
+// frames and outside its header blocks; window updates are summed until then, so what waits stays
+// small whatever the server sends.
 #pragma once
 
 #include <atomic>
@@ -16,7 +21,6 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "rpc/transport/grpc/reply_guard/http2_frames.h"
 
@@ -56,14 +60,14 @@ class FrameWatch {
 
   void ClientFrameStarted();
   void ClientFrameEnded(ByteQueue& to_server);
-  void ServerFrameStarted(ByteQueue& to_client, ByteQueue& to_server);
-  void ServerData(std::span<const std::uint8_t> payload, ByteQueue& to_client, ByteQueue& to_server);
-  void Refuse(std::uint32_t stream, std::uint64_t size, bool ended, ByteQueue& to_client,
-              ByteQueue& to_server);
+  void ServerFrameStarted(ByteQueue& to_client);
+  void ServerData(std::span<const std::uint8_t> payload, ByteQueue& to_client);
+  void Refuse(std::uint32_t stream, std::uint64_t size, bool ended, ByteQueue& to_client);
   void PassOn(std::uint32_t stream, std::uint8_t flags, std::span<const std::uint8_t> data,
               ByteQueue& to_client) const;
-  void ToServer(std::span<const std::uint8_t> frames, ByteQueue& to_server);
-  void ReturnWindow(std::uint32_t stream, std::uint64_t bytes, ByteQueue& to_server);
+  void ReturnWindow(std::uint32_t stream, std::uint64_t bytes);
+  bool BetweenClientFrames() const;
+  void SendOwnFrames(ByteQueue& to_server);
 
   const std::shared_ptr<const std::atomic<std::size_t>> ceiling_;
 
@@ -71,14 +75,19 @@ class FrameWatch {
   FrameReader client_;
   ByteQueue client_settings_;
   std::uint32_t client_max_frame_ = kDefaultMaxFrameSize;
-  ByteQueue pending_to_server_;  // waits for the end of the frame gRPC is sending
+  bool client_header_block_open_ = false;  // HEADERS without END_HEADERS, until its CONTINUATION
+  std::uint32_t highest_stream_ = 0;       // the last stream gRPC opened
+
+  // The watch's own frames, until they can go to the server.
+  ByteQueue pending_resets_;
+  std::uint64_t pending_connection_window_ = 0;
+  std::unordered_map<std::uint32_t, std::uint64_t> pending_stream_windows_;
 
   FrameReader server_;
   bool gather_data_ = false;  // the server's current frame is a DATA frame being gathered
   ByteQueue data_;
 
-  std::unordered_map<std::uint32_t, ReplyStream> streams_;
-  std::unordered_set<std::uint32_t> refused_;
+  std::unordered_map<std::uint32_t, ReplyStream> streams_;  // the open streams gRPC waits on
 };
 
 }  // namespace veln::rpc::transport::grpc::reply_guard

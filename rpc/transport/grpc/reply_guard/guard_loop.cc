@@ -55,7 +55,8 @@ std::uint64_t GuardLoop::AddListener(int fd, ServerAddress server,
 void GuardLoop::RemoveListener(std::uint64_t id) {
   Post([this, id] {
     if (const auto found = listeners_.find(id); found != listeners_.end()) {
-      close(found->second.fd);  // which takes it out of the epoll set
+      Forget(found->second.fd);
+      close(found->second.fd);
       listeners_.erase(found);
     }
   });
@@ -90,6 +91,7 @@ void GuardLoop::Run() {
   epoll_event events[64];
   for (;;) {
     const int count = epoll_wait(epoll_, events, 64, -1);
+    if (count < 0 && errno != EINTR) return;  // no epoll set: gRPC's connect attempts time out
     for (int i = 0; i < count; ++i) Dispatch(events[i].data.u64, events[i].events);
   }
 }
@@ -126,8 +128,8 @@ void GuardLoop::Accept(const Listener& listener) {
     }
     const std::uint64_t id = next_id_++;
     Watched& watched = connections_[id];
-    watched.connection =
-        std::make_unique<GuardedConnection>(client, listener.server, listener.ceiling);
+    watched.connection = std::make_unique<GuardedConnection>(
+        client, listener.server, listener.ceiling, [this](int fd) { Forget(fd); });
     if (listener.server.numeric()) {
       watched.connection->Resolved(Resolve(listener.server));
     } else {
@@ -153,18 +155,19 @@ void GuardLoop::Resolved(std::uint64_t id,
 void GuardLoop::Settle(std::uint64_t id, Watched& watched) {
   GuardedConnection& connection = *watched.connection;
   if (connection.finished()) {
-    connections_.erase(id);  // closing its descriptors takes them out of the epoll set
+    connections_.erase(id);  // it takes its descriptors out of the epoll set as it closes them
     return;
   }
   Watch(connection.client_fd(), Tag(id, kClient), watched.client_events,
         connection.ClientInterest());
-  if (watched.server_fd != connection.server_fd()) {
-    // The socket of a failed address was closed, and closing left the epoll set.
-    watched.server_fd = connection.server_fd();
+  if (watched.server_generation != connection.server_generation()) {
+    // A new socket: the one of a failed address left the epoll set as it was closed.
+    watched.server_generation = connection.server_generation();
     watched.server_events = 0;
   }
-  if (watched.server_fd >= 0) {
-    Watch(watched.server_fd, Tag(id, kServer), watched.server_events, connection.ServerInterest());
+  if (connection.server_fd() >= 0) {
+    Watch(connection.server_fd(), Tag(id, kServer), watched.server_events,
+          connection.ServerInterest());
   }
 }
 
@@ -174,11 +177,12 @@ void GuardLoop::Watch(int fd, std::uint64_t data, std::uint32_t& registered,
   epoll_event event{wanted, {.u64 = data}};
   if (wanted == 0) {
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, &event);
-  } else if (registered == 0 || epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event) != 0) {
-    // A new descriptor, or one that took the number of a closed one.
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+  } else {
+    epoll_ctl(epoll_, registered == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event);
   }
   registered = wanted;
 }
+
+void GuardLoop::Forget(int fd) { epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
 
 }  // namespace veln::rpc::transport::grpc::reply_guard

@@ -40,7 +40,7 @@ class GuardLoop {
   // A connection with the descriptors and events the epoll set holds for it.
   struct Watched {
     std::unique_ptr<GuardedConnection> connection;
-    int server_fd = -1;
+    std::uint64_t server_generation = 0;
     std::uint32_t client_events = 0;
     std::uint32_t server_events = 0;
   };
@@ -55,6 +55,9 @@ class GuardLoop {
   // Brings the epoll set in line with what the connection waits for, or ends it.
   void Settle(std::uint64_t id, Watched& watched);
   void Watch(int fd, std::uint64_t data, std::uint32_t& registered, std::uint32_t wanted);
+  // Takes `fd` out of the epoll set before it is closed. Closing alone would not when a forked
+  // child holds a copy, and the set would then report it for good.
+  void Forget(int fd);
 
   const int epoll_;
   const int wake_;  // an eventfd: commands wait

@@ -31,11 +31,17 @@ void GuardedConnection::Outgoing::Sent(std::size_t count) {
 }
 
 GuardedConnection::GuardedConnection(int client_fd, ServerAddress server,
-                                     std::shared_ptr<const std::atomic<std::size_t>> ceiling)
-    : client_fd_(client_fd), server_(std::move(server)), watch_(std::move(ceiling)) {}
+                                     std::shared_ptr<const std::atomic<std::size_t>> ceiling,
+                                     NodeSocket::BeforeClose before_close)
+    : client_fd_(client_fd),
+      server_(std::move(server)),
+      before_close_(std::move(before_close)),
+      watch_(std::move(ceiling)) {}
 
 GuardedConnection::~GuardedConnection() {
   socket_.reset();
+  before_close_(client_fd_);
+  shutdown(client_fd_, SHUT_RDWR);
   close(client_fd_);
 }
 
@@ -44,12 +50,12 @@ void GuardedConnection::Resolved(Result<std::vector<SocketAddress>, std::string>
     failed_ = true;
     return;
   }
-  socket_ = std::make_unique<NodeSocket>(std::move(*addresses), server_);
-  Setup();
+  socket_ = std::make_unique<NodeSocket>(std::move(*addresses), server_, before_close_);
+  SetUpWith(socket_->Start());
 }
 
-void GuardedConnection::Setup() {
-  switch (socket_->Advance()) {
+void GuardedConnection::SetUpWith(NodeSocket::Setup setup) {
+  switch (setup) {
     case NodeSocket::Setup::kPending: return;
     case NodeSocket::Setup::kFailed:
       failed_ = true;
@@ -71,7 +77,7 @@ void GuardedConnection::OnClientEvents(std::uint32_t events) {
 }
 
 void GuardedConnection::OnServerEvents(std::uint32_t events) {
-  if (!ready_) return Setup();
+  if (!ready_) return SetUpWith(socket_->Advance());
   if (events & EPOLLERR) server_closed_ = true;
   Pump({false, true});
 }
@@ -95,7 +101,8 @@ std::uint32_t GuardedConnection::ServerInterest() const {
   if (!socket_) return 0;
   if (!ready_) return socket_->SetupEvents();
   if (server_closed_) return 0;
-  return socket_->Events(to_client_.size() < kQueueLimit, to_server_.size() > 0);
+  const bool room = to_client_.size() < kQueueLimit && to_server_.size() < kQueueLimit;
+  return socket_->Events(room, to_server_.size() > 0);
 }
 
 void GuardedConnection::Pump(Readiness ready) {
@@ -111,7 +118,11 @@ bool GuardedConnection::Step(Readiness ready) {
   bool more = false;
   if (ready.client && !client_closed_ && to_server_.size() < kQueueLimit) more |= ReadClient();
   if (to_server_.size() > 0 && !server_closed_) WriteServer();
-  if (ready.server && !server_closed_ && to_client_.size() < kQueueLimit) more |= ReadServer();
+  // The server is read only while both queues have room: what the watch answers it goes to it.
+  if (ready.server && !server_closed_ && to_client_.size() < kQueueLimit &&
+      to_server_.size() < kQueueLimit) {
+    more |= ReadServer();
+  }
   if (to_client_.size() > 0 && !client_closed_) WriteClient();
   return more;
 }

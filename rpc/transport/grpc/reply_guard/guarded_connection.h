@@ -21,9 +21,11 @@ namespace veln::rpc::transport::grpc::reply_guard {
 
 class GuardedConnection {
  public:
-  // `client_fd`: gRPC's side, non-blocking; the connection owns it.
+  // `client_fd`: gRPC's side, non-blocking; the connection owns it. `before_close` is called with
+  // each descriptor the connection is about to close.
   GuardedConnection(int client_fd, ServerAddress server,
-                    std::shared_ptr<const std::atomic<std::size_t>> ceiling);
+                    std::shared_ptr<const std::atomic<std::size_t>> ceiling,
+                    NodeSocket::BeforeClose before_close);
   ~GuardedConnection();
   GuardedConnection(const GuardedConnection&) = delete;
   GuardedConnection& operator=(const GuardedConnection&) = delete;
@@ -43,6 +45,7 @@ class GuardedConnection {
   int client_fd() const { return client_fd_; }
   std::uint32_t ClientInterest() const;
   int server_fd() const { return socket_ ? socket_->fd() : -1; }
+  std::uint64_t server_generation() const { return socket_ ? socket_->generation() : 0; }
   std::uint32_t ServerInterest() const;
 
  private:
@@ -60,7 +63,7 @@ class GuardedConnection {
     bool server;
   };
 
-  void Setup();
+  void SetUpWith(NodeSocket::Setup setup);
   void Pump(Readiness ready);
   bool Step(Readiness ready);
   bool ReadClient();
@@ -70,6 +73,7 @@ class GuardedConnection {
 
   const int client_fd_;
   const ServerAddress server_;
+  const NodeSocket::BeforeClose before_close_;
   FrameWatch watch_;
   std::unique_ptr<NodeSocket> socket_;
   bool ready_ = false;  // set up: the pump runs

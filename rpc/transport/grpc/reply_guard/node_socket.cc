@@ -102,20 +102,32 @@ Result<std::vector<SocketAddress>, std::string> Resolve(const ServerAddress& ser
   return addresses;
 }
 
-NodeSocket::NodeSocket(std::vector<SocketAddress> addresses, ServerAddress server)
-    : addresses_(std::move(addresses)), server_(std::move(server)) {
-  ConnectNext();
-}
+NodeSocket::NodeSocket(std::vector<SocketAddress> addresses, ServerAddress server,
+                       BeforeClose before_close)
+    : addresses_(std::move(addresses)),
+      server_(std::move(server)),
+      before_close_(std::move(before_close)) {}
+
+NodeSocket::Setup NodeSocket::Start() { return ConnectNext(); }
 
 NodeSocket::~NodeSocket() { CloseSocket(); }
 
 void NodeSocket::CloseSocket() {
   if (tls_ != nullptr) {
-    if (stage_ == Stage::kReady) SSL_shutdown(tls_);  // one try at the close alert
+    if (stage_ == Stage::kReady && !broken_) {
+      ERR_clear_error();
+      SSL_shutdown(tls_);  // one try at the close alert
+    }
+    // OpenSSL keeps errors per thread, and the guard's thread serves every connection.
+    ERR_clear_error();
     SSL_free(tls_);
     tls_ = nullptr;
   }
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) {
+    before_close_(fd_);
+    shutdown(fd_, SHUT_RDWR);  // the server sees the end even if a forked child holds a copy
+    close(fd_);
+  }
   fd_ = -1;
 }
 
@@ -133,15 +145,13 @@ NodeSocket::Setup NodeSocket::Advance() {
   return Setup::kFailed;
 }
 
-// Starts a connect to the next address; a failure at once moves on to the one after. Each new
-// socket is made before the one it replaces is closed, so that its number differs: the guard loop
-// tells a connection's sockets apart by their numbers.
+// Starts a connect to the next address; a failure at once moves on to the one after.
 NodeSocket::Setup NodeSocket::ConnectNext() {
   while (next_address_ < addresses_.size()) {
     const SocketAddress& address = addresses_[next_address_++];
-    const int fd = socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     CloseSocket();
-    fd_ = fd;
+    fd_ = socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ++generation_;
     if (fd_ < 0) return Fail();
     const int on = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -176,10 +186,12 @@ NodeSocket::Setup NodeSocket::FinishConnect() {
 }
 
 NodeSocket::Setup NodeSocket::Handshake() {
+  ERR_clear_error();
   const int result = SSL_do_handshake(tls_);
   if (result != 1) {
     const int error = SSL_get_error(tls_, result);
     if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+      broken_ = true;
       ERR_clear_error();
       return Fail();
     }
@@ -200,8 +212,12 @@ NodeSocket::Setup NodeSocket::Handshake() {
 IoOutcome NodeSocket::Read(std::span<std::uint8_t> into) {
   if (tls_ != nullptr) {
     size_t read = 0;
+    ERR_clear_error();
     const int result = SSL_read_ex(tls_, into.data(), into.size(), &read);
-    if (result == 1) return {IoOutcome::State::kMoved, read};
+    if (result == 1) {
+      read_blocked_on_write_ = false;
+      return {IoOutcome::State::kMoved, read};
+    }
     return TlsOutcome(result, read_blocked_on_write_);
   }
   const ssize_t read = recv(fd_, into.data(), into.size(), 0);
@@ -213,8 +229,12 @@ IoOutcome NodeSocket::Read(std::span<std::uint8_t> into) {
 IoOutcome NodeSocket::Write(std::span<const std::uint8_t> bytes) {
   if (tls_ != nullptr) {
     size_t written = 0;
+    ERR_clear_error();
     const int result = SSL_write_ex(tls_, bytes.data(), bytes.size(), &written);
-    if (result == 1) return {IoOutcome::State::kMoved, written};
+    if (result == 1) {
+      write_blocked_on_write_ = true;  // what is left to write waits for room in the socket
+      return {IoOutcome::State::kMoved, written};
+    }
     return TlsOutcome(result, write_blocked_on_write_);
   }
   const ssize_t written = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -230,6 +250,8 @@ IoOutcome NodeSocket::TlsOutcome(int result, bool& blocked_on_write) {
     blocked_on_write = error == SSL_ERROR_WANT_WRITE;
     return {IoOutcome::State::kBlocked};
   }
+  // A close alert from the server ends the session cleanly; anything else leaves it unusable.
+  if (error != SSL_ERROR_ZERO_RETURN) broken_ = true;
   return {IoOutcome::State::kClosed};
 }
 

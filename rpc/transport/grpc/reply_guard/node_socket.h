@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,19 +68,25 @@ class NodeSocket {
  public:
   enum class Setup { kPending, kReady, kFailed };
 
-  // Starts connecting to the first of `addresses`.
-  NodeSocket(std::vector<SocketAddress> addresses, ServerAddress server);
+  // Called with a descriptor just before it is closed (the guard loop takes it out of its epoll
+  // set: a forked child's copy would keep it there otherwise).
+  using BeforeClose = std::function<void(int fd)>;
+
+  NodeSocket(std::vector<SocketAddress> addresses, ServerAddress server, BeforeClose before_close);
   ~NodeSocket();
   NodeSocket(const NodeSocket&) = delete;
   NodeSocket& operator=(const NodeSocket&) = delete;
 
+  // Starts connecting to the first address.
+  Setup Start();
   // Goes on with the set-up (the connect, the next address after a failed one, then the TLS
   // handshake) once the socket is ready for SetupEvents().
   Setup Advance();
-  // What the set-up waits for (EPOLLIN, EPOLLOUT); the descriptor may change from one address to
-  // the next.
+  // What the set-up waits for (EPOLLIN, EPOLLOUT); the descriptor changes from one address to the
+  // next, and each new one has a new generation (a number may be reused).
   std::uint32_t SetupEvents() const { return setup_events_; }
   int fd() const { return fd_; }
+  std::uint64_t generation() const { return generation_; }
 
   IoOutcome Read(std::span<std::uint8_t> into);
   IoOutcome Write(std::span<const std::uint8_t> bytes);
@@ -100,11 +107,15 @@ class NodeSocket {
 
   const std::vector<SocketAddress> addresses_;
   const ServerAddress server_;
+  const BeforeClose before_close_;
+  std::uint64_t generation_ = 0;
+  bool broken_ = false;  // a TLS call failed for good: no close alert
   std::size_t next_address_ = 0;
   Stage stage_ = Stage::kConnecting;
   std::uint32_t setup_events_ = 0;
   int fd_ = -1;
   ssl_st* tls_ = nullptr;
+  // Which readiness lets the next read or write go on (TLS may need the other direction).
   bool read_blocked_on_write_ = false;
   bool write_blocked_on_write_ = true;
 };

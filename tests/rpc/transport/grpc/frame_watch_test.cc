@@ -52,11 +52,11 @@ TEST_F(FrameWatchTest, ItsFramesForTheServerWaitForTheEndOfGrpcsFrame) {
   EXPECT_EQ(to_server_, ByteQueue(ping.begin(), ping.begin() + 12));
 
   watch_.FromClient(std::span(ping).subspan(12), to_server_);
-  // The refused frame was counted by the server and never reached gRPC: its 5 bytes come back to
-  // the connection's window, and the stream is reset.
+  // The stream is reset, and the refused frame, counted by the server but never passed to gRPC,
+  // comes back to the connection's window.
   ByteQueue expected = ping;
-  AppendWindowUpdate(0, 5, expected);
   AppendRstStream(1, kCancelCode, expected);
+  AppendWindowUpdate(0, 5, expected);
   EXPECT_EQ(to_server_, expected);
   // What the server sent on the stream before it saw the reset is dropped and given back too.
   watch_.FromServer(Data(1, 0, {1, 2, 3}), to_client_, to_server_);
@@ -69,6 +69,48 @@ TEST_F(FrameWatchTest, ItsFramesForTheServerWaitForTheEndOfGrpcsFrame) {
   EXPECT_EQ(trailers.flags, kEndStream | kEndHeaders);
   EXPECT_EQ(trailers.stream, 1u);
   EXPECT_EQ(kFrameHeaderSize + trailers.length, to_client_.size());
+}
+
+TEST_F(FrameWatchTest, ItsFramesForTheServerStayOutOfGrpcsHeaderBlocks) {
+  // gRPC's request headers for stream 3 come in two frames; between them, stream 1 is refused.
+  ByteQueue first;
+  AppendFrameHeader({1, static_cast<std::uint8_t>(FrameType::kHeaders), 0, 3}, first);
+  first.push_back(0x83);
+  watch_.FromClient(first, to_server_);
+  watch_.FromServer(Data(1, 0, {0, 0, 0, 0x03, 0xe8}), to_client_, to_server_);
+  EXPECT_EQ(to_server_, first);
+
+  ByteQueue rest;
+  AppendFrameHeader({1, static_cast<std::uint8_t>(FrameType::kContinuation), kEndHeaders, 3}, rest);
+  rest.push_back(0x86);  // ":scheme: http"
+  watch_.FromClient(rest, to_server_);
+  ByteQueue expected = first;
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  AppendRstStream(1, kCancelCode, expected);
+  AppendWindowUpdate(0, 5, expected);
+  EXPECT_EQ(to_server_, expected);
+}
+
+TEST_F(FrameWatchTest, WindowsComeBackSummedOnceGrpcIsBetweenFrames) {
+  // gRPC resets stream 1 while a prefix piece of it is held back: the piece comes back to the
+  // connection's window. Then gRPC is in the middle of a PING while the server's frames for the
+  // stream arrive: they come back too, in one update after the PING.
+  watch_.FromServer(Data(1, 0, {0, 0, 0}), to_client_, to_server_);
+  ByteQueue reset;
+  AppendRstStream(1, kCancelCode, reset);
+  ByteQueue ping;
+  AppendFrameHeader({8, 0x6, 0, 0}, ping);
+  ping.insert(ping.end(), 8, 0xab);
+  watch_.FromClient(reset, to_server_);
+  watch_.FromClient(std::span(ping).first(ping.size() - 1), to_server_);
+  for (int i = 0; i < 100; ++i) watch_.FromServer(Data(1, 0, {1}), to_client_, to_server_);
+  watch_.FromClient(std::span(ping).last(1), to_server_);
+  ByteQueue expected = reset;
+  AppendWindowUpdate(0, 3, expected);
+  expected.insert(expected.end(), ping.begin(), ping.end());
+  AppendWindowUpdate(0, 100, expected);
+  EXPECT_EQ(to_server_, expected);
+  EXPECT_TRUE(to_client_.empty());
 }
 
 TEST_F(FrameWatchTest, AHeldBackPrefixPieceReachesGrpcWhenTheStreamEnds) {

@@ -16,6 +16,7 @@ them, split a message prefix over frames and pad frames. Every reply starts with
                               with 255 bytes of padding, then status OK
   /test.Hostile/FakeRefusal   status 11 "refused by the server" with the trailer
                               "veln-refused-reply-size: 5"
+  /test.Hostile/Drop          closes the connection at once (in TLS, without a close alert)
   /test.Hostile/Echo          the request message back
   /test.Hostile/Request       "<:scheme> <:authority>" of the request
   /test.Hostile/Report        "resets=<n> huge_bytes=<m>": streams the client reset, and bytes of
@@ -63,6 +64,8 @@ class Connection:
 
     def answer(self, stream, path, body):
         method = path.rsplit("/", 1)[-1]
+        if method == "Drop":
+            raise ConnectionError("dropped on purpose")
         if method == "FakeRefusal":
             self.conn.send_headers(stream, HEADERS)
             self.conn.send_headers(stream, [("grpc-status", "11"), ("grpc-message", "refused by the server"),

@@ -134,6 +134,25 @@ TEST_P(ReplyGuardTest, RequestsNameTheServerAsTheyWouldGoingStraightToIt) {
             std::string(tls() ? "https" : "http") + " localhost:" + std::to_string(server_->port()));
 }
 
+TEST_P(ReplyGuardTest, AServerThatDropsItsConnectionLeavesOtherConnectionsAlone) {
+  // One thread carries every connection; what one connection's end leaves behind (in TLS: an
+  // abrupt end without a close alert) must not end another's.
+  auto other = OpenChannelTrusting(std::string(tls() ? "https" : "http") + "://localhost:" +
+                                       std::to_string(server_->port()),
+                                   {}, ReadFile(CertDir() + "/ca.pem"));
+  ASSERT_TRUE(other.ok());
+  const auto echo_on_other = [&] {
+    return RunToEnd(io_, (*other)->Unary("/test.Hostile/Echo", Bytes{'h', 'i'},
+                                         {.timeout = std::chrono::seconds(20)}));
+  };
+  ASSERT_TRUE(echo_on_other().ok());
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_FALSE(Call("Drop").ok());
+    auto echoed = echo_on_other();
+    ASSERT_TRUE(echoed.ok()) << "round " << round << ": " << echoed.error().message;
+  }
+}
+
 TEST_P(ReplyGuardTest, AStreamDeliversTheMessagesBeforeAHugeOne) {
   auto messages = Stream("StreamThenHuge");
   ASSERT_FALSE(messages.ok());
