@@ -9,7 +9,7 @@ packages=(
   # build
   meson ninja-build g++ pkg-config python3-dev python3-mesonpy
   libboost1.81-dev libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
-  libsodium-dev libssl-dev libicu-dev libcurl4-openssl-dev libroaring-dev libzstd-dev
+  libsodium-dev libssl-dev libicu-dev libcurl4-openssl-dev libroaring-dev libzstd-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev ca-certificates nlohmann-json3-dev
   # fetching blst: the tarball's digest
   openssl

@@ -176,16 +176,32 @@ void FrameWatch::ServerData(std::span<const std::uint8_t> payload, ByteQueue& to
     bytes = joined;
   }
   stream.held_prefix.clear();
+  if (stream.draining) {
+    ReturnWindow(0, frame.length);
+    return Drain(frame.stream, stream, bytes, ends, to_client);
+  }
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     if (stream.message_left > 0) {
       const std::size_t taken = std::min<std::uint64_t>(stream.message_left, bytes.size() - pos);
+      if (stream.inflater && stream.inflater->Feed(bytes.subspan(pos, taken)) >
+                                 ceiling_->load(std::memory_order_relaxed)) {
+        // The rest of the message is only counted. gRPC keeps the part it has, which is less than
+        // the ceiling and never whole, so it is never inflated, until the refusal ends the stream.
+        PassOn(frame.stream, 0, bytes.first(pos), to_client);
+        ReturnWindow(0, held + frame.length - pos);
+        stream.draining = true;
+        stream.message_left -= taken;
+        return Drain(frame.stream, stream, bytes.subspan(pos + taken), ends, to_client);
+      }
       stream.message_left -= taken;
       pos += taken;
       continue;
     }
     if (bytes.size() - pos < kMessagePrefixSize) break;
     const std::uint64_t size = BigEndian32(&bytes[pos + 1]);
+    const bool compressed = bytes[pos] & 1;
+    stream.inflater = compressed && size > 0 ? std::make_unique<MessageInflater>() : nullptr;
     if (size > ceiling_->load(std::memory_order_relaxed)) {
       PassOn(frame.stream, 0, bytes.first(pos), to_client);
       // The server counted this frame and the held-back bytes; gRPC counts only what it got.
@@ -209,6 +225,14 @@ void FrameWatch::ServerData(std::span<const std::uint8_t> payload, ByteQueue& to
     if (!ends) ReturnWindow(frame.stream, padding);
   }
   if (ends) streams_.erase(frame.stream);
+}
+
+void FrameWatch::Drain(std::uint32_t stream_id, ReplyStream& stream,
+                       std::span<const std::uint8_t> bytes, bool ends, ByteQueue& to_client) {
+  const std::size_t taken = std::min<std::uint64_t>(stream.message_left, bytes.size());
+  const std::uint64_t inflated = stream.inflater->Feed(bytes.first(taken));
+  stream.message_left -= taken;
+  if (stream.message_left == 0 || ends) Refuse(stream_id, inflated, ends, to_client);
 }
 
 void FrameWatch::Refuse(std::uint32_t stream, std::uint64_t size, bool ended,

@@ -4,7 +4,9 @@
 //
 // A refused message's stream ends, towards gRPC, with trailers of status OUT_OF_RANGE that carry
 // the announced size under kRefusedSizeTrailer (the call turns them into its own status); towards
-// the server, it is reset. DATA the server sends on a stream gRPC has closed (a refused one, or
+// the server, it is reset. A compressed message is measured by what it inflates to, as it passes:
+// once that is above the ceiling, the rest of it is inflated (only to be counted) instead of
+// passed on, and the stream is refused when the message ends. DATA the server sends on a stream gRPC has closed (a refused one, or
 // one gRPC reset) is dropped and given back to the connection's flow-control window, as gRPC would
 // discard it. A prefix split over two DATA frames is held back until it is whole, so gRPC never
 // sees part of a refused message. Every other byte passes unchanged.
@@ -23,6 +25,7 @@
 #include <unordered_map>
 
 #include "rpc/transport/grpc/reply_guard/http2_frames.h"
+#include "rpc/transport/grpc/reply_guard/message_inflater.h"
 
 namespace veln::rpc::transport::grpc::reply_guard {
 
@@ -46,6 +49,8 @@ class FrameWatch {
   struct ReplyStream {
     std::uint64_t message_left = 0;  // bytes of the current message still to come
     ByteQueue held_prefix;           // the start of a prefix not yet passed on (at most 4 bytes)
+    std::unique_ptr<MessageInflater> inflater;  // for a compressed current message
+    bool draining = false;  // the current message inflates above the ceiling: it is only counted
   };
 
   // Reads frame headers off one direction of the connection.
@@ -62,6 +67,8 @@ class FrameWatch {
   void ClientFrameEnded(ByteQueue& to_server);
   void ServerFrameStarted(ByteQueue& to_client);
   void ServerData(std::span<const std::uint8_t> payload, ByteQueue& to_client);
+  void Drain(std::uint32_t stream_id, ReplyStream& stream, std::span<const std::uint8_t> bytes,
+             bool ends, ByteQueue& to_client);
   void Refuse(std::uint32_t stream, std::uint64_t size, bool ended, ByteQueue& to_client);
   void PassOn(std::uint32_t stream, std::uint8_t flags, std::span<const std::uint8_t> data,
               ByteQueue& to_client) const;

@@ -12,6 +12,9 @@ them, split a message prefix over frames and pad frames. Every reply starts with
                               control allows, then status OK
   /test.Hostile/SplitHuge     the same, its prefix split over two DATA frames (3 and 2 bytes)
   /test.Hostile/StreamThenHuge  messages "m0", "m1", "m2", then the huge one
+  /test.Hostile/GzipBomb      one message of 268435456 zero bytes, gzip-compressed (about 260 KB),
+                              with "grpc-encoding gzip", then status OK
+  /test.Hostile/Gzipped       one message of 100000 bytes ("z" repeated), gzip-compressed, then OK
   /test.Hostile/Padded        2000 messages of 1000 bytes ("p" repeated), each in a DATA frame
                               with 255 bytes of padding, then status OK
   /test.Hostile/FakeRefusal   status 11 "refused by the server" with the trailer
@@ -45,6 +48,16 @@ COUNTS = {"resets": 0, "huge_bytes": 0}
 LOCK = threading.Lock()
 
 
+BOMB = []
+
+
+def gzip_bomb():
+    if not BOMB:
+        import gzip
+        BOMB.append(gzip.compress(bytes(HUGE), compresslevel=9))
+    return BOMB[0]
+
+
 def message(payload):
     return struct.pack(">BI", 0, len(payload)) + payload
 
@@ -70,6 +83,16 @@ class Connection:
             self.conn.send_headers(stream, HEADERS)
             self.conn.send_headers(stream, [("grpc-status", "11"), ("grpc-message", "refused by the server"),
                                             ("veln-refused-reply-size", "5")], end_stream=True)
+            return
+        if method in ("GzipBomb", "Gzipped"):
+            import gzip
+            self.conn.send_headers(stream, HEADERS + [("grpc-encoding", "gzip")])
+            bomb = gzip_bomb() if method == "GzipBomb" else gzip.compress(b"z" * 100000)
+            data = struct.pack(">BI", 1, len(bomb)) + bomb
+            step = self.conn.max_outbound_frame_size
+            for at in range(0, len(data), step):
+                self.send_when_open(stream, data[at:at + step], pad_length=0)
+            self.conn.send_headers(stream, [("grpc-status", "0")], end_stream=True)
             return
         self.conn.send_headers(stream, HEADERS)
         if method == "Echo":

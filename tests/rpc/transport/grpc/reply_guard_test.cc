@@ -1,7 +1,7 @@
 // The reply guard against a server that misbehaves on purpose (hostile_grpc_server.py, its own
 // process, so that what it holds does not count for this one): an oversized reply is refused by
-// its prefix with the call's own status, in plain text and in TLS, without this process gathering
-// it; the connection goes on serving; padded and honest replies pass whole; only this process may
+// its prefix, and a compressed one by what it inflates to, with the call's own status, in plain
+// text and in TLS, without this process gathering or inflating it; the connection goes on serving; padded and honest replies pass whole; only this process may
 // use a guard.
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ class ReplyGuardTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(ReplyGuardTest, AHugeReplyIsRefusedByItsPrefixWithoutBeingGathered) {
   ASSERT_TRUE(Call("Echo").ok());  // connected, so only the reply counts
-  for (const char* method : {"Huge", "SplitHuge"}) {
+  for (const char* method : {"Huge", "SplitHuge", "GzipBomb"}) {
     ResetPeakMemory();
     const long before = PeakMemoryKiB();
     auto reply = Call(method);
@@ -122,8 +122,10 @@ TEST_P(ReplyGuardTest, AHugeReplyIsRefusedByItsPrefixWithoutBeingGathered) {
   // them went back to the connection's window.
   auto report = Call("Report");
   ASSERT_TRUE(report.ok()) << report.error().message;
-  EXPECT_EQ(Text(report->message).substr(0, 9), "resets=2 ");
-  const std::size_t sent = std::stoul(Text(report->message).substr(Text(report->message).find("huge_bytes=") + 11));
+  // The two huge streams were reset (the compressed one may have ended before its reset came).
+  const std::string counts = Text(report->message);
+  EXPECT_GE(std::stoul(counts.substr(counts.find("resets=") + 7)), 2u) << counts;
+  const std::size_t sent = std::stoul(counts.substr(counts.find("huge_bytes=") + 11));
   EXPECT_LT(sent, std::size_t{64} << 20);
 }
 
@@ -170,6 +172,12 @@ TEST_P(ReplyGuardTest, PaddedFramesPassWholeAndKeepTheWindowsOpen) {
   ASSERT_EQ(messages->size(), 2000u);
   EXPECT_TRUE(std::all_of(messages->begin(), messages->end(),
                           [](const std::string& m) { return m == std::string(1000, 'p'); }));
+}
+
+TEST_P(ReplyGuardTest, ACompressedReplyWithinTheLimitPassesWhole) {
+  auto reply = Call("Gzipped");
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+  EXPECT_EQ(Text(reply->message), std::string(100000, 'z'));
 }
 
 TEST_P(ReplyGuardTest, AServersOwnOutOfRangeStatusPassesAsItIs) {
