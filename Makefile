@@ -87,7 +87,8 @@ skips:
 
 # The libFuzzer targets of fuzz/, built with clang under ASan and UBSan (only they and what they
 # link: the rest of the library is slow to build under clang's sanitizers and coverage).
-FUZZ_TARGETS = $(patsubst %,fuzz/fuzz_%,encodings url multiaddr transaction signatures node_replies side_replies)
+FUZZ_TARGETS = $(patsubst %,fuzz/fuzz_%,encodings url multiaddr transaction signatures node_replies side_replies \
+  reply_guard)
 fuzz-build: $(BOOTSTRAP_STAMP)
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ meson setup $(FUZZ_BUILD) \
 	  -Dfuzzing=true -Dtests=false -Db_sanitize=address,undefined -Db_lundef=false \

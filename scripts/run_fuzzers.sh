@@ -8,7 +8,7 @@ set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$1
 seconds=$2
-targets=(encodings url multiaddr transaction signatures node_replies side_replies)
+targets=(encodings url multiaddr transaction signatures node_replies side_replies reply_guard)
 
 mkdir -p "$build/crashes" "$build/fuzz-logs"
 declare -A pids

@@ -131,17 +131,17 @@ void FrameWatch::ServerFrameStarted(ByteQueue& to_client) {
     return;
   }
   const auto stream = streams_.find(frame.stream);
-  if (frame.is(FrameType::kHeaders) && stream != streams_.end()) {
+  const bool ends_stream = frame.is(FrameType::kHeaders) && (frame.flags & kEndStream);
+  if (ends_stream && stream != streams_.end()) {
     // Trailers end the stream: a held-back piece of a prefix goes first, as the server sent it.
+    // (Headers that do not end it leave the piece held: it is still the start of a prefix.)
     PassOn(frame.stream, 0, stream->second.held_prefix, to_client);
     stream->second.held_prefix.clear();
   }
   if (frame.is(FrameType::kRstStream) && stream != streams_.end()) {
     ReturnWindow(0, stream->second.held_prefix.size());
   }
-  const bool ends = (frame.is(FrameType::kHeaders) && (frame.flags & kEndStream)) ||
-                    frame.is(FrameType::kRstStream);
-  if (ends) streams_.erase(frame.stream);
+  if (ends_stream || frame.is(FrameType::kRstStream)) streams_.erase(frame.stream);
   Append(to_client, server_.header);
 }
 

@@ -130,6 +130,22 @@ TEST_F(FrameWatchTest, AHeldBackPrefixPieceReachesGrpcWhenTheStreamEnds) {
   EXPECT_TRUE(to_server_.empty());
 }
 
+TEST_F(FrameWatchTest, HeadersThatDoNotEndTheStreamLeaveAPrefixPieceHeld) {
+  // Two bytes of a prefix, headers that do not end the stream, then the rest of a prefix that
+  // announces 2000 bytes: the message is refused, and gRPC got none of its prefix.
+  watch_.FromServer(Data(1, 0, {0, 0}), to_client_, to_server_);
+  ByteQueue headers;
+  AppendFrameHeader({1, static_cast<std::uint8_t>(FrameType::kHeaders), kEndHeaders, 1}, headers);
+  headers.push_back(0x88);
+  watch_.FromServer(headers, to_client_, to_server_);
+  EXPECT_EQ(to_client_, headers);
+  to_client_.clear();
+  watch_.FromServer(Data(1, 0, {0, 0x07, 0xd0}), to_client_, to_server_);
+  const FrameHeader trailers = ParseFrameHeader(std::span(to_client_).first<kFrameHeaderSize>());
+  EXPECT_TRUE(trailers.is(FrameType::kHeaders));
+  EXPECT_EQ(kFrameHeaderSize + trailers.length, to_client_.size()) << "trailers only";
+}
+
 TEST_F(FrameWatchTest, FramesOfStreamsGrpcDidNotOpenPassUnread) {
   const ByteQueue frame = Data(3, kEndStream, {0, 0xff, 0xff, 0xff, 0xff});
   watch_.FromServer(frame, to_client_, to_server_);
