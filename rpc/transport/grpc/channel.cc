@@ -172,11 +172,10 @@ class GrpcChannel final : public Transport {
 };
 
 // The TLS settings of a channel's connections: the compiled-in roots are read once per process.
-Result<std::shared_ptr<const TlsContext>, std::string> TlsTrusting(std::string_view pem_root_certs) {
+std::shared_ptr<const TlsContext> TlsTrusting(std::string_view pem_root_certs) {
   const std::string_view compiled_in = runtime::tls::RootCertificates();
   if (pem_root_certs.data() != compiled_in.data()) return TlsContext::Trusting(pem_root_certs);
-  static const Result<std::shared_ptr<const TlsContext>, std::string> shared =
-      TlsContext::Trusting(compiled_in);
+  static const std::shared_ptr<const TlsContext> shared = TlsContext::Trusting(compiled_in);
   return shared;
 }
 
@@ -222,11 +221,10 @@ Result<std::shared_ptr<Transport>, TransportError> OpenChannelTrusting(
   VELN_TRY(const ChannelTarget target, TargetFor(url));
   ServerAddress server{target.bare_host(), target.port, nullptr};
   if (target.tls) {
-    Result<std::shared_ptr<const TlsContext>, std::string> tls = TlsTrusting(pem_root_certs);
-    if (!tls.ok()) {
+    server.tls = TlsTrusting(pem_root_certs);
+    if (!server.tls) {
       return Err(TransportError{TransportError::Kind::kTransport, "TLS set-up failed"});
     }
-    server.tls = *tls;
   }
   Result<std::unique_ptr<ReplyGuard>, std::string> guard = ReplyGuard::Start(std::move(server));
   if (!guard.ok()) {

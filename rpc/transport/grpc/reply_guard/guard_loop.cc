@@ -134,7 +134,7 @@ void GuardLoop::Accept(const Listener& listener) {
       watched.connection->Resolved(Resolve(listener.server));
     } else {
       std::thread([this, id, server = listener.server] {
-        Result<std::vector<SocketAddress>, std::string> addresses = Resolve(server);
+        std::vector<SocketAddress> addresses = Resolve(server);
         Post([this, id, addresses = std::move(addresses)]() mutable {
           Resolved(id, std::move(addresses));
         });
@@ -145,7 +145,7 @@ void GuardLoop::Accept(const Listener& listener) {
 }
 
 void GuardLoop::Resolved(std::uint64_t id,
-                         Result<std::vector<SocketAddress>, std::string> addresses) {
+                         std::vector<SocketAddress> addresses) {
   const auto found = connections_.find(id);
   if (found == connections_.end()) return;
   found->second.connection->Resolved(std::move(addresses));

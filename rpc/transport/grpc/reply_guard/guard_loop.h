@@ -51,7 +51,7 @@ class GuardLoop {
   void RunCommands();
   void Accept(const Listener& listener);
   void Dispatch(std::uint64_t data, std::uint32_t events);
-  void Resolved(std::uint64_t id, Result<std::vector<SocketAddress>, std::string> addresses);
+  void Resolved(std::uint64_t id, std::vector<SocketAddress> addresses);
   // Brings the epoll set in line with what the connection waits for, or ends it.
   void Settle(std::uint64_t id, Watched& watched);
   void Watch(int fd, std::uint64_t data, std::uint32_t& registered, std::uint32_t wanted);

@@ -45,12 +45,12 @@ GuardedConnection::~GuardedConnection() {
   close(client_fd_);
 }
 
-void GuardedConnection::Resolved(Result<std::vector<SocketAddress>, std::string> addresses) {
-  if (!addresses.ok()) {
+void GuardedConnection::Resolved(std::vector<SocketAddress> addresses) {
+  if (addresses.empty()) {
     failed_ = true;
     return;
   }
-  socket_ = std::make_unique<NodeSocket>(std::move(*addresses), server_, before_close_);
+  socket_ = std::make_unique<NodeSocket>(std::move(addresses), server_, before_close_);
   SetUpWith(socket_->Start());
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
 #include "rpc/transport/grpc/reply_guard/frame_watch.h"
 #include "rpc/transport/grpc/reply_guard/node_socket.h"
 
@@ -32,9 +31,10 @@ class GuardedConnection {
 
   const ServerAddress& server() const { return server_; }
 
-  // The server's addresses are known, or could not be found: the connect starts. gRPC learns of a
-  // failure as a closed connection; the reason goes nowhere (the guard's thread never logs).
-  void Resolved(Result<std::vector<SocketAddress>, std::string> addresses);
+  // The server's addresses are known (none: they could not be found): the connect starts. gRPC
+  // learns of a failure as a closed connection; the reason goes nowhere (the guard's thread never
+  // logs).
+  void Resolved(std::vector<SocketAddress> addresses);
   // Readiness (epoll events) of gRPC's side and of the server's.
   void OnClientEvents(std::uint32_t events);
   void OnServerEvents(std::uint32_t events);

@@ -23,14 +23,6 @@ namespace {
 
 constexpr unsigned char kHttp2Protocol[] = {2, 'h', '2'};
 
-std::string TlsError(std::string_view what) {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  char text[256] = {};
-  if (code != 0) ERR_error_string_n(code, text, sizeof text);
-  return std::string(what) + (code != 0 ? std::string(": ") + text : std::string());
-}
-
 bool IsIpAddress(const std::string& host) {
   unsigned char address[sizeof(in6_addr)];
   return inet_pton(AF_INET, host.c_str(), address) == 1 ||
@@ -56,9 +48,12 @@ SSL* StartTls(const ServerAddress& server, int fd) {
 
 }  // namespace
 
-Result<std::shared_ptr<const TlsContext>, std::string> TlsContext::Trusting(std::string_view pem_roots) {
+std::shared_ptr<const TlsContext> TlsContext::Trusting(std::string_view pem_roots) {
   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-  if (context == nullptr) return Err(TlsError("TLS context"));
+  if (context == nullptr) {
+    ERR_clear_error();
+    return nullptr;
+  }
   std::shared_ptr<const TlsContext> owner(new TlsContext(context));
   SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
   SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
@@ -72,7 +67,7 @@ Result<std::shared_ptr<const TlsContext>, std::string> TlsContext::Trusting(std:
   }
   BIO_free(in);
   ERR_clear_error();  // the end of the bundle reads as an error
-  if (roots == 0) return Err(std::string("no root certificate to trust"));
+  if (roots == 0) return nullptr;  // nothing to trust
   return owner;
 }
 
@@ -80,16 +75,14 @@ TlsContext::~TlsContext() { SSL_CTX_free(context_); }
 
 bool ServerAddress::numeric() const { return IsIpAddress(host); }
 
-Result<std::vector<SocketAddress>, std::string> Resolve(const ServerAddress& server) {
+std::vector<SocketAddress> Resolve(const ServerAddress& server) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   if (server.numeric()) hints.ai_flags = AI_NUMERICHOST;
   addrinfo* found = nullptr;
   const std::string port = std::to_string(server.port);
-  if (const int status = getaddrinfo(server.host.c_str(), port.c_str(), &hints, &found); status != 0) {
-    return Err("cannot resolve " + server.host + ": " + gai_strerror(status));
-  }
+  if (getaddrinfo(server.host.c_str(), port.c_str(), &hints, &found) != 0) return {};
   std::vector<SocketAddress> addresses;
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
     SocketAddress address{};
@@ -98,7 +91,6 @@ Result<std::vector<SocketAddress>, std::string> Resolve(const ServerAddress& ser
     addresses.push_back(address);
   }
   freeaddrinfo(found);
-  if (addresses.empty()) return Err("no address for " + server.host);
   return addresses;
 }
 

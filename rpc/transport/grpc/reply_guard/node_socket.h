@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/result.h"
-
 struct ssl_ctx_st;
 struct ssl_st;
 
@@ -26,8 +24,8 @@ namespace veln::rpc::transport::grpc::reply_guard {
 // The roots and settings every TLS connection of one channel shares.
 class TlsContext {
  public:
-  // Fails when `pem_roots` holds no certificate or TLS cannot be set up.
-  static Result<std::shared_ptr<const TlsContext>, std::string> Trusting(std::string_view pem_roots);
+  // Null when `pem_roots` holds no certificate or TLS cannot be set up.
+  static std::shared_ptr<const TlsContext> Trusting(std::string_view pem_roots);
   ~TlsContext();
   TlsContext(const TlsContext&) = delete;
   TlsContext& operator=(const TlsContext&) = delete;
@@ -53,9 +51,9 @@ struct SocketAddress {
   socklen_t length;
 };
 
-// The server's addresses in the resolver's order; it may block (run it off the guard's thread
-// unless the host is numeric).
-Result<std::vector<SocketAddress>, std::string> Resolve(const ServerAddress& server);
+// The server's addresses in the resolver's order, none when it cannot be resolved; it may block
+// (run it off the guard's thread unless the host is numeric).
+std::vector<SocketAddress> Resolve(const ServerAddress& server);
 
 // What a read or write on the non-blocking socket came to.
 struct IoOutcome {

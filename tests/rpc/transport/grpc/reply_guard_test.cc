@@ -25,6 +25,7 @@
 
 #include "rpc/transport/grpc/channel.h"
 #include "rpc/transport/grpc/reply_guard/reply_guard.h"
+#include "tests/rpc/transport/grpc/test_certs.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/run.h"
 
@@ -34,17 +35,12 @@ namespace {
 namespace asio = boost::asio;
 using proxy_testing::HoldingListener;
 using proxy_testing::TestServer;
+using tests::ReadTestCert;
 using tests::RunToEnd;
+using tests::TestCertPath;
 
 constexpr char kTooLarge[] =
     "Error, decoded message length too large: found 268435456 bytes, the limit is: 4194304 bytes";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string CertDir() { return std::getenv("VELN_GRPC_TEST_CERTS"); }
 
 // The process's peak resident memory in KiB (VmHWM); ResetPeakMemory starts it again from now.
 long PeakMemoryKiB() {
@@ -64,11 +60,11 @@ class ReplyGuardTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     std::vector<std::string> options;
-    if (tls()) options = {"--tls", CertDir() + "/server.pem", CertDir() + "/server.key"};
+    if (tls()) options = {"--tls", TestCertPath("server.pem"), TestCertPath("server.key")};
     VELN_START_TEST_SERVER(server_, options, "VELN_HOSTILE_GRPC_SERVER");
     const std::string url = std::string(tls() ? "https" : "http") + "://localhost:" +
                             std::to_string(server_->port());
-    auto channel = OpenChannelTrusting(url, {}, ReadFile(CertDir() + "/ca.pem"));
+    auto channel = OpenChannelTrusting(url, {}, ReadTestCert("ca.pem"));
     ASSERT_TRUE(channel.ok());
     channel_ = *channel;
   }
@@ -141,7 +137,7 @@ TEST_P(ReplyGuardTest, AServerThatDropsItsConnectionLeavesOtherConnectionsAlone)
   // abrupt end without a close alert) must not end another's.
   auto other = OpenChannelTrusting(std::string(tls() ? "https" : "http") + "://localhost:" +
                                        std::to_string(server_->port()),
-                                   {}, ReadFile(CertDir() + "/ca.pem"));
+                                   {}, ReadTestCert("ca.pem"));
   ASSERT_TRUE(other.ok());
   const auto echo_on_other = [&] {
     return RunToEnd(io_, (*other)->Unary("/test.Hostile/Echo", Bytes{'h', 'i'},

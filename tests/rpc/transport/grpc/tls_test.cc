@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -19,6 +17,7 @@
 #include "rpc/transport/grpc/internal/channel_target.h"
 #include "runtime/tls/root_certificates.h"
 #include "tests/rpc/transport/grpc/echo_server.h"
+#include "tests/rpc/transport/grpc/test_certs.h"
 #include "tests/support/run.h"
 
 namespace veln::rpc::transport::grpc {
@@ -26,17 +25,10 @@ namespace {
 
 namespace asio = boost::asio;
 using tests::EchoServer;
+using tests::ReadTestCert;
 using tests::RunToEnd;
+using tests::TestCertPath;
 using internal::TargetFor;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::filesystem::path CertDir() { return std::getenv("VELN_GRPC_TEST_CERTS"); }
 
 TEST(ChannelTargetTest, SchemeChoosesTlsAndHostAndPortMakeTheAuthority) {
   struct Case {
@@ -104,7 +96,7 @@ class TlsServerTest : public ::testing::Test {
   static std::shared_ptr<::grpc::ServerCredentials> ServerCredentials() {
     ::grpc::SslServerCredentialsOptions options;
     options.pem_key_cert_pairs.push_back(
-        {ReadFile(CertDir() / "server.key"), ReadFile(CertDir() / "server.pem")});
+        {ReadTestCert("server.key"), ReadTestCert("server.pem")});
     return ::grpc::SslServerCredentials(options);
   }
 
@@ -115,11 +107,11 @@ class TlsServerTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_EQ(std::getenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH"), CertDir() / "ca.pem");
+    ASSERT_EQ(std::getenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH"), TestCertPath("ca.pem"));
   }
 
   EchoServer server_{ServerCredentials()};
-  const std::string ca_ = ReadFile(CertDir() / "ca.pem");
+  const std::string ca_ = ReadTestCert("ca.pem");
   asio::io_context io_;
 };
 
